@@ -1,0 +1,26 @@
+// The conversion kernels behind ConvertFrameToArgb. Each turns a run of HF64
+// pixels into ARGB words with bit-identical results; the scalar one is the
+// reference. Tests and benchmarks pick a kernel by name, the plug-in lets
+// the CPU decide once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using ConvertPixelsFunction = void (*)(const std::uint16_t* pixels, std::size_t pixelCount,
+                                       bool divideRgbByAlpha, std::uint32_t* destination);
+
+enum class ConversionKernel { scalar };
+
+void ConvertPixelsScalar(const std::uint16_t* pixels, std::size_t pixelCount,
+                         bool divideRgbByAlpha, std::uint32_t* destination);
+
+// Whether this CPU (and its operating system) can run the kernel.
+bool IsKernelSupported(ConversionKernel kernel);
+// The fastest supported kernel, decided by cpuid.
+ConversionKernel BestSupportedKernel();
+ConvertPixelsFunction KernelFunction(ConversionKernel kernel);
+
+// ConvertFrameToArgb with a chosen kernel, for tests and benchmarks.
+void ConvertFrameToArgbWith(ConversionKernel kernel, const std::uint16_t* pixels, int width,
+                            int height, int divideRgbByAlpha, std::uint32_t* destination);
