@@ -1,0 +1,19 @@
+// The two settings that shape an export. They live only in the loaded
+// library: initialised data, back to their defaults at every load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kNumberFormatCapacity = 260;  // characters, with the zero
+
+struct ExportSettings {
+  // Turns the frame index into the number text put before the extension.
+  char16_t numberFormat[kNumberFormatCapacity];
+  // Nonzero: R, G and B are divided by A before quantising.
+  std::int32_t divideRgbByAlpha;
+};
+
+// Changed only by OK in the settings dialog; read by the export for every
+// frame and by the settings text.
+extern ExportSettings exportSettings;
