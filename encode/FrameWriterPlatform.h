@@ -1,0 +1,74 @@
+// The platform operations that the PNG frame writer uses, as plain function
+// pointers: the writer's steps run the same against GDI+ and global memory
+// in the Windows build and against a recording fake in the tests. Handles
+// (the GDI+ token aside) are opaque pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A CLSID, laid out as Windows lays one out.
+struct EncoderClsid {
+  std::uint32_t data1;
+  std::uint16_t data2;
+  std::uint16_t data3;
+  std::uint8_t data4[8];
+};
+
+// One record of the GDI+ encoder list, laid out as the platform's
+// ImageCodecInfo (the Windows binding checks the layout). The writer reads
+// only mimeType and clsid.
+struct ImageCodecRecord {
+  EncoderClsid clsid;
+  EncoderClsid formatId;
+  const char16_t* codecName;
+  const char16_t* dllName;
+  const char16_t* formatDescription;
+  const char16_t* filenameExtension;
+  const char16_t* mimeType;
+  std::uint32_t flags;
+  std::uint32_t version;
+  std::uint32_t signatureCount;
+  std::uint32_t signatureSize;
+  const std::uint8_t* signaturePattern;
+  const std::uint8_t* signatureMask;
+};
+
+// GDI+'s PixelFormat32bppARGB: words 0xAARRGGBB, straight alpha.
+inline constexpr std::int32_t kPixelFormat32bppArgb = 0x26200A;
+
+// GDI+'s status for success; every other status is a failure.
+inline constexpr std::int32_t kGdiplusOk = 0;
+
+struct FrameWriterPlatform {
+  // GdiplusStartup with version 1 and no output record. True when it
+  // succeeded and left a token in *token; false leaves no usable token.
+  bool (*startGdiplus)(std::uintptr_t* token);
+  void (*shutdownGdiplus)(std::uintptr_t token);
+
+  // GlobalAlloc(GMEM_ZEROINIT, byteCount): fixed zero-filled memory, or null.
+  void* (*allocateFrameBuffer)(std::size_t byteCount);
+  void (*freeFrameBuffer)(void* buffer);
+
+  // A Gdiplus::Bitmap over scan0 in place (the GdipAlloc'd object); null
+  // when no memory was had for the object. Whether the native bitmap was
+  // made shows only through takeBitmapStatus.
+  void* (*createBitmap)(int width, int height, int stride, std::int32_t pixelFormat,
+                        void* scan0);
+  // Returns the bitmap's last status and resets it to success.
+  std::int32_t (*takeBitmapStatus)(void* bitmap);
+  // Deletes the bitmap through its virtual destructor: the native image is
+  // disposed of, then the object's memory goes back to GDI+.
+  void (*deleteBitmap)(void* bitmap);
+
+  // GdipGetImageEncodersSize into count and byteSize, which the caller presets.
+  void (*getEncoderListSize)(std::uint32_t* count, std::uint32_t* byteSize);
+  // An ordinary heap block for the encoder list, or null.
+  void* (*allocateEncoderList)(std::size_t byteSize);
+  void (*freeEncoderList)(void* block);
+  // GdipGetImageEncoders: fills the block with count records and their texts.
+  std::int32_t (*getEncoderList)(std::uint32_t count, std::uint32_t byteSize, void* block);
+
+  // Bitmap::Save to exactly path with the encoder and no encoder parameters.
+  std::int32_t (*saveBitmap)(void* bitmap, const char16_t* path, const EncoderClsid* encoder);
+};

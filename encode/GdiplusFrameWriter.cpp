@@ -1,0 +1,106 @@
+// The thin binding of the frame writer to GDI+ and Windows global memory;
+// every decision lives in the portable writer.
+#include "encode/GdiplusFrameWriter.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "encode/SavePngFrameWith.h"
+
+namespace {
+
+// The portable mirrors must read GDI+'s own records and values.
+static_assert(sizeof(ImageCodecRecord) == sizeof(Gdiplus::ImageCodecInfo));
+static_assert(offsetof(ImageCodecRecord, clsid) == offsetof(Gdiplus::ImageCodecInfo, Clsid));
+static_assert(offsetof(ImageCodecRecord, mimeType) ==
+              offsetof(Gdiplus::ImageCodecInfo, MimeType));
+static_assert(sizeof(EncoderClsid) == sizeof(CLSID));
+static_assert(sizeof(char16_t) == sizeof(WCHAR));
+static_assert(kPixelFormat32bppArgb == PixelFormat32bppARGB);
+static_assert(kGdiplusOk == Gdiplus::Ok);
+static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR));
+
+Gdiplus::Bitmap* AsBitmap(void* bitmap) { return static_cast<Gdiplus::Bitmap*>(bitmap); }
+
+bool StartGdiplus(std::uintptr_t* token) {
+  // Version 1, no debug callback, GDI+'s background thread, external codecs.
+  const Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR startedToken = 0;
+  if (Gdiplus::GdiplusStartup(&startedToken, &input, nullptr) != Gdiplus::Ok) return false;
+  *token = startedToken;
+  return true;
+}
+
+void ShutdownGdiplus(std::uintptr_t token) { Gdiplus::GdiplusShutdown(token); }
+
+void* AllocateFrameBuffer(std::size_t byteCount) {
+  // GMEM_ZEROINIT alone: fixed memory, so the handle is the address.
+  return GlobalAlloc(GMEM_ZEROINIT, byteCount);
+}
+
+void FreeFrameBuffer(void* buffer) { GlobalFree(static_cast<HGLOBAL>(buffer)); }
+
+void* CreateBitmap(int width, int height, int stride, std::int32_t pixelFormat, void* scan0) {
+  // The headers' operator new is not declared non-throwing, so `new
+  // Gdiplus::Bitmap` would run the constructor on a null GdipAlloc result.
+  // The object is therefore allocated first and built in place; deleting it
+  // still returns the memory through GdiplusBase's operator delete (GdipFree).
+  void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
+  if (memory == nullptr) return nullptr;
+  return ::new (memory)
+      Gdiplus::Bitmap(width, height, stride, pixelFormat, static_cast<BYTE*>(scan0));
+}
+
+std::int32_t TakeBitmapStatus(void* bitmap) { return AsBitmap(bitmap)->GetLastStatus(); }
+
+void DeleteBitmap(void* bitmap) { delete AsBitmap(bitmap); }
+
+void GetEncoderListSize(std::uint32_t* count, std::uint32_t* byteSize) {
+  UINT encoderCount = *count;
+  UINT listSize = *byteSize;
+  Gdiplus::DllExports::GdipGetImageEncodersSize(&encoderCount, &listSize);
+  *count = encoderCount;
+  *byteSize = listSize;
+}
+
+void* AllocateEncoderList(std::size_t byteSize) { return std::malloc(byteSize); }
+
+void FreeEncoderList(void* block) { std::free(block); }
+
+std::int32_t GetEncoderList(std::uint32_t count, std::uint32_t byteSize, void* block) {
+  return Gdiplus::DllExports::GdipGetImageEncoders(count, byteSize,
+                                                   static_cast<Gdiplus::ImageCodecInfo*>(block));
+}
+
+std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
+  return AsBitmap(bitmap)->Save(reinterpret_cast<const WCHAR*>(path),
+                                reinterpret_cast<const CLSID*>(encoder), nullptr);
+}
+
+constexpr FrameWriterPlatform kGdiplusPlatform = {
+    .startGdiplus = StartGdiplus,
+    .shutdownGdiplus = ShutdownGdiplus,
+    .allocateFrameBuffer = AllocateFrameBuffer,
+    .freeFrameBuffer = FreeFrameBuffer,
+    .createBitmap = CreateBitmap,
+    .takeBitmapStatus = TakeBitmapStatus,
+    .deleteBitmap = DeleteBitmap,
+    .getEncoderListSize = GetEncoderListSize,
+    .allocateEncoderList = AllocateEncoderList,
+    .freeEncoderList = FreeEncoderList,
+    .getEncoderList = GetEncoderList,
+    .saveBitmap = SaveBitmap,
+};
+
+}  // namespace
+
+const FrameWriterPlatform& GdiplusFrameWriterPlatform() { return kGdiplusPlatform; }
+
+FrameSaveResult SavePngFrame(const std::uint16_t* frame, int width, int height,
+                             const char16_t* path, int divideRgbByAlpha) {
+  return SavePngFrameWith(kGdiplusPlatform, frame, width, height, path, divideRgbByAlpha);
+}
