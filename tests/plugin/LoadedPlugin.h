@@ -1,0 +1,27 @@
+// The built plug-in loaded as a host loads it: the library by its path, the
+// table through the one export. Shared by the Windows tests that drive the
+// plug-in from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "plugin/OutputPluginTable.h"
+
+// PEVROSA_PLUGIN_PATH is the DLL's path as Wine sees it, set by CMake.
+inline HMODULE LoadPlugin() { return LoadLibraryW(PEVROSA_PLUGIN_PATH); }
+
+inline GetOutputPluginTableFunction FindGetOutputPluginTable(HMODULE plugin) {
+  return reinterpret_cast<GetOutputPluginTableFunction>(
+      reinterpret_cast<void*>(GetProcAddress(plugin, kGetOutputPluginTableName)));
+}
+
+inline std::u16string ConfigTextOf(const OutputPluginTable* table) {
+  return table->configTextEntry();
+}
+
+// The settings summary the plug-in shows for a format and the checkbox.
+inline std::u16string ExpectedConfigText(const std::u16string& numberFormat, bool divide) {
+  return u"連番追加書式: " + numberFormat + u", RGBをAで割る: " + (divide ? u"1" : u"0");
+}
