@@ -1,0 +1,39 @@
+#include "export/SavePathParts.h"
+
+#include <string_view>
+
+#include "settings/BoundedText.h"
+
+bool SplitSavePath(const char16_t* savePath, SavePathParts* parts) {
+  if (BoundedCopy(parts->path, kSavePathCapacity, savePath) != BoundedTextResult::complete) {
+    return false;
+  }
+  const std::u16string_view path(parts->path);
+  const std::size_t lastBackslash = path.rfind(u'\\');
+  parts->fileNameStart = lastBackslash == std::u16string_view::npos ? 0 : lastBackslash + 1;
+
+  // '/' and ':' are ordinary characters of the file name here.
+  const std::size_t dot = path.rfind(u'.');
+  const bool hasExtension = dot != std::u16string_view::npos && dot >= parts->fileNameStart;
+  const std::size_t baseNameEnd = hasExtension ? dot : path.size();
+
+  const bool extensionWhole =
+      BoundedCopy(parts->extension, kFileNamePartCapacity,
+                  hasExtension ? parts->path + dot : u"") == BoundedTextResult::complete;
+  parts->path[baseNameEnd] = u'\0';
+  const bool baseNameWhole = BoundedCopy(parts->baseName, kFileNamePartCapacity,
+                                         parts->path + parts->fileNameStart) ==
+                             BoundedTextResult::complete;
+  return extensionWhole && baseNameWhole;
+}
+
+bool ComposeFramePath(SavePathParts* parts, const char16_t* numberText) {
+  char16_t* const fileName = parts->path + parts->fileNameStart;
+  if (BoundedJoin(fileName, kSavePathCapacity - parts->fileNameStart,
+                  {parts->baseName, numberText, parts->extension}) !=
+      BoundedTextResult::complete) {
+    fileName[0] = u'\0';  // leave no cut name behind that could be saved to
+    return false;
+  }
+  return true;
+}
