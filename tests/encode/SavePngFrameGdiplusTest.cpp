@@ -1,0 +1,241 @@
+// The frame writer against the real GDI+, run under Wine by
+// SavePngFrameGdiplus.sh. GDI+ writes the files here; SavePngFrameCheck.py
+// then decodes them on the Linux side with an independent decoder and
+// compares them with the conversion's words, which this program leaves in
+// expected.argb.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "encode/ConvertFrameToArgb.h"
+#include "encode/GdiplusFrameWriter.h"
+#include "encode/SavePngFrame.h"
+#include "encode/SavePngFrameWith.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// The directory that the script made for this run, in Windows form.
+std::u16string outputDirectory;
+
+// The names the checker expects. A name that GDI+ would not choose (no
+// ".png", a non-ASCII letter) shows that the path is used exactly as given.
+constexpr char16_t kFrameName[] = u"frame-\u00e9t\u00e9.out";
+constexpr char16_t kWrappedFrameName[] = u"wrapped.png";
+
+std::u16string InOutput(const std::u16string& name) { return outputDirectory + u"\\" + name; }
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// An odd width, distinct rows and columns, and every kind of alpha: opaque,
+// fully transparent with colour, and in between.
+constexpr int kWidth = 37;
+constexpr int kHeight = 19;
+constexpr int kDivide = 0;
+
+std::vector<std::uint16_t> TestFrame() {
+  std::vector<std::uint16_t> frame;
+  std::uint32_t state = 0x9E3779B9u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    // Colours from 0.0625 to 1.0 (channels 16 to 255), alphas from 0.0078125,
+    // so that a premultiplied or otherwise altered colour would show.
+    const auto colour = [&next] { return static_cast<std::uint16_t>(0x2C00 + next() % 0x1001); };
+    const std::uint16_t r = colour(), g = colour(), b = colour();
+    std::uint16_t a = static_cast<std::uint16_t>(0x2000 + next() % 0x1C01);
+    if (i % 5 == 0) a = 0x0000;  // transparent, colour kept
+    if (i % 5 == 1) a = 0x3C00;  // opaque
+    frame.insert(frame.end(), {r, g, b, a});
+  }
+  return frame;
+}
+
+std::vector<std::uint32_t> Converted(const std::vector<std::uint16_t>& frame) {
+  std::vector<std::uint32_t> words(kWidth * kHeight);
+  ConvertFrameToArgb(frame.data(), kWidth, kHeight, kDivide, words.data());
+  return words;
+}
+
+// Width, height, then the words, all little-endian 32-bit.
+void WriteExpectedWords(const std::vector<std::uint32_t>& words) {
+  std::FILE* file = _wfopen(Wide(InOutput(u"expected.argb")), L"wb");
+  ASSERT_NE(file, nullptr);
+  const std::uint32_t size[2] = {kWidth, kHeight};
+  std::fwrite(size, sizeof size, 1, file);
+  std::fwrite(words.data(), sizeof(std::uint32_t), words.size(), file);
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+// The real operations, recorded: which were called, in what order, and
+// whether everything acquired was given back.
+struct Recording {
+  std::vector<std::string> calls;
+  int liveStartups = 0, liveBuffers = 0, liveBitmaps = 0, liveEncoderLists = 0;
+};
+Recording recording;
+const FrameWriterPlatform& real = GdiplusFrameWriterPlatform();
+
+const FrameWriterPlatform kRecordedPlatform = {
+    .startGdiplus =
+        [](std::uintptr_t* token) {
+          recording.calls.push_back("GdiplusStartup");
+          const bool started = real.startGdiplus(token);
+          recording.liveStartups += started;
+          return started;
+        },
+    .shutdownGdiplus =
+        [](std::uintptr_t token) {
+          recording.calls.push_back("GdiplusShutdown");
+          --recording.liveStartups;
+          real.shutdownGdiplus(token);
+        },
+    .allocateFrameBuffer =
+        [](std::size_t byteCount) {
+          recording.calls.push_back("GlobalAlloc " + std::to_string(byteCount));
+          void* buffer = real.allocateFrameBuffer(byteCount);
+          recording.liveBuffers += buffer != nullptr;
+          return buffer;
+        },
+    .freeFrameBuffer =
+        [](void* buffer) {
+          recording.calls.push_back("GlobalFree");
+          --recording.liveBuffers;
+          real.freeFrameBuffer(buffer);
+        },
+    .createBitmap =
+        [](int width, int height, int stride, std::int32_t format, void* scan0) {
+          recording.calls.push_back("CreateBitmap");
+          void* bitmap = real.createBitmap(width, height, stride, format, scan0);
+          recording.liveBitmaps += bitmap != nullptr;
+          return bitmap;
+        },
+    .takeBitmapStatus =
+        [](void* bitmap) {
+          recording.calls.push_back("TakeBitmapStatus");
+          return real.takeBitmapStatus(bitmap);
+        },
+    .deleteBitmap =
+        [](void* bitmap) {
+          recording.calls.push_back("DeleteBitmap");
+          --recording.liveBitmaps;
+          real.deleteBitmap(bitmap);
+        },
+    .getEncoderListSize =
+        [](std::uint32_t* count, std::uint32_t* byteSize) {
+          recording.calls.push_back("GetEncoderListSize");
+          real.getEncoderListSize(count, byteSize);
+        },
+    .allocateEncoderList =
+        [](std::size_t byteSize) {
+          recording.calls.push_back("AllocateEncoderList");
+          void* block = real.allocateEncoderList(byteSize);
+          recording.liveEncoderLists += block != nullptr;
+          return block;
+        },
+    .freeEncoderList =
+        [](void* block) {
+          recording.calls.push_back("FreeEncoderList");
+          --recording.liveEncoderLists;
+          real.freeEncoderList(block);
+        },
+    .getEncoderList =
+        [](std::uint32_t count, std::uint32_t byteSize, void* block) {
+          recording.calls.push_back("GetImageEncoders");
+          return real.getEncoderList(count, byteSize, block);
+        },
+    .saveBitmap =
+        [](void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
+          recording.calls.push_back("Save");
+          return real.saveBitmap(bitmap, path, encoder);
+        },
+};
+
+class SavePngFrameGdiplusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { recording = Recording{}; }
+  void TearDown() override {
+    EXPECT_EQ(recording.liveStartups, 0);
+    EXPECT_EQ(recording.liveBuffers, 0);
+    EXPECT_EQ(recording.liveBitmaps, 0);
+    EXPECT_EQ(recording.liveEncoderLists, 0);
+  }
+};
+
+TEST_F(SavePngFrameGdiplusTest, WritesTheFrameAtExactlyThePath) {
+  const std::vector<std::uint16_t> frame = TestFrame();
+  const std::u16string path = InOutput(kFrameName);
+  ASSERT_EQ(SavePngFrame(frame.data(), kWidth, kHeight, path.c_str(), kDivide),
+            FrameSaveResult::saved);
+  WriteExpectedWords(Converted(frame));
+}
+
+TEST_F(SavePngFrameGdiplusTest, SavedFrameReleasesEverything) {
+  const std::vector<std::uint16_t> frame = TestFrame();
+  const std::u16string path = InOutput(kWrappedFrameName);
+  ASSERT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
+                             kDivide),
+            FrameSaveResult::saved);
+  EXPECT_THAT(recording.calls,
+              ElementsAre("GdiplusStartup", "GlobalAlloc " + std::to_string(kWidth * kHeight * 4),
+                          "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
+                          "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "Save",
+                          "DeleteBitmap", "GlobalFree", "GdiplusShutdown"));
+}
+
+TEST_F(SavePngFrameGdiplusTest, MissingDirectoryFailsTheSaveAndReleasesEverything) {
+  const std::vector<std::uint16_t> frame = TestFrame();
+  const std::u16string missing = InOutput(u"missing");
+  const std::u16string path = missing + u"\\frame.png";
+  EXPECT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
+                             kDivide),
+            FrameSaveResult::saveFailed);
+  EXPECT_THAT(recording.calls,
+              ElementsAre("GdiplusStartup", "GlobalAlloc " + std::to_string(kWidth * kHeight * 4),
+                          "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
+                          "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "Save",
+                          "DeleteBitmap", "GlobalFree", "GdiplusShutdown"));
+  EXPECT_EQ(GetFileAttributesW(Wide(missing)), INVALID_FILE_ATTRIBUTES);
+}
+
+// The writer has no test of its own for an empty frame: it ends as the
+// platform's empty allocation or GDI+'s refusal of an empty bitmap decides.
+TEST_F(SavePngFrameGdiplusTest, EmptyFrameWritesNothing) {
+  const std::vector<std::uint16_t> frame = TestFrame();
+  const std::u16string path = InOutput(u"empty.png");
+  EXPECT_THAT(
+      SavePngFrameWith(kRecordedPlatform, frame.data(), 0, kHeight, path.c_str(), kDivide),
+      ::testing::AnyOf(FrameSaveResult::bufferNotAllocated, FrameSaveResult::bitmapNotCreated));
+  EXPECT_EQ(GetFileAttributesW(Wide(path)), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output directory, Windows form>\n", argv[0]);
+    return 2;
+  }
+  // The directory lies in the build tree, whose path is ASCII.
+  for (const char* c = argv[1]; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) > 0x7F) {
+      std::fprintf(stderr, "the output directory must be an ASCII path\n");
+      return 2;
+    }
+    outputDirectory.push_back(static_cast<char16_t>(*c));
+  }
+  return RUN_ALL_TESTS();
+}
