@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -14,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/OutputJob.h"
 #include "plugin/OutputPluginTable.h"
 #include "tests/plugin/LoadedPlugin.h"
 
@@ -300,6 +304,47 @@ TEST_F(ConfigDialogTest, LeavingWithoutOkStoresNothing) {
     EXPECT_EQ(next.opening.format, u"_%05d");
     EXPECT_TRUE(next.opening.checked);
   }
+}
+
+// A one-frame 1 x 1 job, opaque red.
+std::uint16_t redPixel[4] = {0x3C00, 0x0000, 0x0000, 0x3C00};
+void* GetRedFrame(int, std::uint32_t) { return redPixel; }
+bool NeverAborted() { return false; }
+bool IgnoreProgress(int, int) { return true; }
+
+TEST_F(ConfigDialogTest, ExportAfterConfiguringNamesFramesWithTheNewFormat) {
+  std::array<std::uint8_t, sizeof(OutputPluginTable)> before;
+  std::memcpy(before.data(), table, before.size());
+
+  const DialogRun run = RunDialog([](User& user) {
+    TabTo(user, kFormatEdit);
+    Type(user, u"-take%02d", u"-take%02d");
+    Click(user, kOkButton);
+  });
+  ASSERT_TRUE(run.failures.empty()) << run.failures.front();
+
+  wchar_t tempPath[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, tempPath), 0u);
+  const std::wstring directory = std::wstring(tempPath) + L"pevrosa-dialog-test-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"\\";
+  ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+  const std::wstring savePath = directory + L"shot.png";
+  OutputJob job{};
+  job.width = 1;
+  job.height = 1;
+  job.frameCount = 1;
+  job.savePath = reinterpret_cast<const HostText*>(savePath.c_str());
+  job.getFrame = GetRedFrame;
+  job.isAborted = NeverAborted;
+  job.reportProgress = IgnoreProgress;
+  EXPECT_TRUE(table->outputEntry(&job));
+
+  const std::wstring framePath = directory + L"shot-take00.png";
+  EXPECT_NE(GetFileAttributesW(framePath.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(framePath.c_str());
+  RemoveDirectoryW(directory.c_str());
+
+  EXPECT_EQ(std::memcmp(before.data(), table, before.size()), 0) << "the record changed";
 }
 
 TEST_F(ConfigDialogTest, WithoutTheTemplateNothingOpensAndTrueIsReturned) {
