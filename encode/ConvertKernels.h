@@ -10,14 +10,21 @@
 using ConvertPixelsFunction = void (*)(const std::uint16_t* pixels, std::size_t pixelCount,
                                        bool divideRgbByAlpha, std::uint32_t* destination);
 
-enum class ConversionKernel { scalar };
+// From slowest to fastest: sse2 runs on every x86-64 CPU, avx2 also needs
+// F16C and an operating system that saves the YMM registers.
+enum class ConversionKernel { scalar, sse2, avx2 };
 
 void ConvertPixelsScalar(const std::uint16_t* pixels, std::size_t pixelCount,
                          bool divideRgbByAlpha, std::uint32_t* destination);
+void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount,
+                       bool divideRgbByAlpha, std::uint32_t* destination);
+// Only to be called where IsKernelSupported(ConversionKernel::avx2).
+void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount,
+                       bool divideRgbByAlpha, std::uint32_t* destination);
 
 // Whether this CPU (and its operating system) can run the kernel.
 bool IsKernelSupported(ConversionKernel kernel);
-// The fastest supported kernel, decided by cpuid.
+// The fastest supported kernel, decided by cpuid on the first call.
 ConversionKernel BestSupportedKernel();
 ConvertPixelsFunction KernelFunction(ConversionKernel kernel);
 
