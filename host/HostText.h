@@ -12,3 +12,13 @@ template <std::integral Integer>
 std::u16string DecimalText(Integer value) {
   return WidenAscii(std::to_string(value));
 }
+
+// "1 frame", "2 frames".
+template <std::integral Integer>
+std::u16string CountText(Integer count, std::u16string_view noun) {
+  std::u16string text = DecimalText(count);
+  text += u' ';
+  text += noun;
+  if (count != 1) text += u's';
+  return text;
+}

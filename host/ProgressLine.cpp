@@ -10,7 +10,10 @@ std::string FormatProgressLine(int framesDone, int frameCount, double seconds) {
   const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total)
                                : kBarWidth;
   const int percent = total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : 100;
-  std::string bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
+  std::string bar(kBarWidth + 2, '-');
+  bar.front() = '[';
+  bar.back() = ']';
+  bar.replace(1, filled, filled, '#');
   char numbers[96];
   if (seconds > 0.0 && done > 0)
     std::snprintf(numbers, sizeof numbers, " %*d/%d %3d%% %6.1f frames/s",
@@ -19,5 +22,6 @@ std::string FormatProgressLine(int framesDone, int frameCount, double seconds) {
   else
     std::snprintf(numbers, sizeof numbers, " %*d/%d %3d%%",
                   static_cast<int>(std::to_string(total).size()), done, total, percent);
-  return bar + numbers;
+  bar += numbers;
+  return bar;
 }

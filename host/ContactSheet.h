@@ -1,0 +1,17 @@
+// One PNG with the written frames as thumbnails over a checkerboard, drawn
+// with GDI+ from the files themselves, so that transparency and the
+// divide-by-alpha option can be judged at a glance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ContactSheetResult {
+  bool ok = false;
+  int shown = 0;   // thumbnails drawn
+  int failed = 0;  // files that GDI+ could not read
+  std::u16string error;
+};
+
+ContactSheetResult WriteContactSheet(const std::vector<std::u16string>& framePaths,
+                                     const std::u16string& sheetPath);
