@@ -103,6 +103,13 @@ int main(int argc, char** argv) {
     });
     parts += Measure("buffer alloc + free", repetitions,
                      [&] { gdiplus.freeFrameBuffer(gdiplus.allocateFrameBuffer(byteCount)); });
+    // Each write gets fresh memory, whose pages are first touched by the
+    // conversion; this line shows what that costs, the next one leaves it out.
+    Measure("conversion, fresh buffer", repetitions, [&] {
+      void* fresh = gdiplus.allocateFrameBuffer(byteCount);
+      ConvertFrameToArgb(frame.data(), kWidth, kHeight, 1, static_cast<std::uint32_t*>(fresh));
+      gdiplus.freeFrameBuffer(fresh);
+    });
     void* buffer = gdiplus.allocateFrameBuffer(byteCount);
     parts += Measure("conversion", repetitions, [&] {
       ConvertFrameToArgb(frame.data(), kWidth, kHeight, 1, static_cast<std::uint32_t*>(buffer));
