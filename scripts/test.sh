@@ -12,6 +12,20 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+echo "== fuzz (a short run of each fuzzer)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target frame_number_format_fuzzer save_path_fuzzer
+for seeds in frame-number-format save-path; do
+  corpus=$(mktemp -d)
+  log=$(mktemp)
+  if ! "build/fuzz/fuzz/${seeds//-/_}_fuzzer" "$corpus" "tests/export/fuzz-seeds/$seeds" \
+      -max_len=2000 -max_total_time=12 -artifact_prefix=build/fuzz/ 2>"$log"; then
+    tail -n 40 "$log"
+    exit 1
+  fi
+  rm -rf "$corpus" "$log"
+done
+
 echo "== windows (under Wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
