@@ -58,8 +58,8 @@ RawFrameFileCheck CheckRawFrameFile(std::FILE* file, int width, int height, int 
     return check;
   }
   if (requiredFrames >= 0 && wholeFrames < static_cast<std::uint64_t>(requiredFrames)) {
-    check.error = u"it holds " + DecimalText(wholeFrames) + u" " + frameSize +
-                  u" frames, fewer than the " + DecimalText(requiredFrames) + u" asked for";
+    check.error = u"it holds " + CountText(wholeFrames, u"frame") + u" of " + frameSize +
+                  u", fewer than the " + DecimalText(requiredFrames) + u" asked for";
     return check;
   }
   check.ok = true;
