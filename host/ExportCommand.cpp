@@ -239,8 +239,8 @@ int RunExportCommand(const HostArguments& arguments) {
             CountText(g_export.framesHandedOut, u"frame");
   if (seconds > 0 && g_export.framesHandedOut > 0)
     report += u": " + FixedText(g_export.framesHandedOut / seconds, 2) + u" frames/s";
-  report += u" (" + FixedText(Seconds(g_export.fetching), 2) + u" s of it making the frames, " +
-            FixedText(Seconds(took - g_export.fetching), 2) + u" s in the plug-in).\n";
+  report += u" (" + FixedText(Seconds(g_export.fetching), 3) + u" s of it making the frames, " +
+            FixedText(Seconds(took - g_export.fetching), 3) + u" s in the plug-in).\n";
   PrintOut(report);
 
   int status = succeeded ? kExitSuccess : kExitPluginFailed;
