@@ -163,6 +163,50 @@ std::u16string FixedText(double value, int decimals) {
   return WidenAscii(text);
 }
 
+// What happened, for the user: the plug-in's answer, an abort, the files
+// written and the time taken.
+std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePattern& pattern,
+                            const std::vector<std::u16string>& written, Clock::duration took) {
+  std::u16string report =
+      succeeded ? u"The plug-in reported success.\n" : u"The plug-in reported failure.\n";
+  if (g_export.abortedAt >= 0)
+    report += u"Aborted at frame " + DecimalText(g_export.abortedAt) + u" of " +
+              DecimalText(frameCount) +
+              (g_ctrlCPressed ? u" (Ctrl+C).\n" : u" (--abort-after).\n");
+  if (g_export.framesUnreadable)
+    report += CountText(g_export.framesUnreadable, u"frame") + u" could not be read.\n";
+  report += u"Wrote " + CountText(written.size(), u"file") + u" to " +
+            (pattern.directory.empty() ? std::u16string(u".") : pattern.directory);
+  if (!written.empty())
+    report += u" (" + FileNameOf(written.front()) +
+              (written.size() > 1 ? u" ... " + FileNameOf(written.back()) : u"") + u")";
+  const double seconds = Seconds(took);
+  report += u".\nTook " + FixedText(seconds, 2) + u" s for " +
+            CountText(g_export.framesHandedOut, u"frame");
+  if (seconds > 0 && g_export.framesHandedOut > 0)
+    report += u": " + FixedText(g_export.framesHandedOut / seconds, 2) + u" frames/s";
+  report += u" (" + FixedText(Seconds(g_export.fetching), 3) + u" s of it making the frames, " +
+            FixedText(Seconds(took - g_export.fetching), 3) + u" s in the plug-in).\n";
+  return report;
+}
+
+// False after saying why there is no sheet.
+bool DrawContactSheet(const std::vector<std::u16string>& written, const std::u16string& sheetPath) {
+  if (written.empty()) {
+    PrintError(u"pevrosa-host: no contact sheet: no frame files were written\n");
+    return false;
+  }
+  const ContactSheetResult sheet = WriteContactSheet(written, sheetPath);
+  if (!sheet.ok) {
+    PrintError(u"pevrosa-host: no contact sheet: " + sheet.error + u"\n");
+    return false;
+  }
+  PrintOut(u"Contact sheet: " + sheetPath + u" (" + DecimalText(sheet.shown) + u" of " +
+           DecimalText(written.size()) + u" frames" +
+           (sheet.failed ? u", " + DecimalText(sheet.failed) + u" unreadable" : u"") + u")\n");
+  return true;
+}
+
 }  // namespace
 
 int RunExportCommand(const HostArguments& arguments) {
@@ -222,45 +266,11 @@ int RunExportCommand(const HostArguments& arguments) {
     DrawProgress(g_export.abortedAt >= 0 ? g_export.abortedAt : g_export.framesHandedOut, true);
 
   const std::vector<std::u16string> written = FilesWrittenSince(pattern, before);
-  std::u16string report =
-      succeeded ? u"The plug-in reported success.\n" : u"The plug-in reported failure.\n";
-  if (g_export.abortedAt >= 0)
-    report += u"Aborted at frame " + DecimalText(g_export.abortedAt) + u" of " +
-              DecimalText(frameCount) +
-              (g_ctrlCPressed ? u" (Ctrl+C).\n" : u" (--abort-after).\n");
-  if (g_export.framesUnreadable)
-    report += CountText(g_export.framesUnreadable, u"frame") + u" could not be read.\n";
-  report += u"Wrote " + CountText(written.size(), u"file") + u" to " + (pattern.directory.empty() ? std::u16string(u".") : pattern.directory);
-  if (!written.empty())
-    report += u" (" + FileNameOf(written.front()) +
-              (written.size() > 1 ? u" ... " + FileNameOf(written.back()) : u"") + u")";
-  const double seconds = Seconds(took);
-  report += u".\nTook " + FixedText(seconds, 2) + u" s for " +
-            CountText(g_export.framesHandedOut, u"frame");
-  if (seconds > 0 && g_export.framesHandedOut > 0)
-    report += u": " + FixedText(g_export.framesHandedOut / seconds, 2) + u" frames/s";
-  report += u" (" + FixedText(Seconds(g_export.fetching), 3) + u" s of it making the frames, " +
-            FixedText(Seconds(took - g_export.fetching), 3) + u" s in the plug-in).\n";
-  PrintOut(report);
+  PrintOut(ExportReport(succeeded, frameCount, pattern, written, took));
 
   int status = succeeded ? kExitSuccess : kExitPluginFailed;
-  if (!arguments.contactSheetPath.empty()) {
-    const std::u16string sheetPath = FullPath(arguments.contactSheetPath);
-    if (written.empty()) {
-      PrintError(u"pevrosa-host: no contact sheet: no frame files were written\n");
-      if (status == kExitSuccess) status = kExitOtherFailure;
-    } else {
-      const ContactSheetResult sheet = WriteContactSheet(written, sheetPath);
-      if (sheet.ok) {
-        PrintOut(u"Contact sheet: " + sheetPath + u" (" + DecimalText(sheet.shown) + u" of " +
-                 DecimalText(written.size()) + u" frames" +
-                 (sheet.failed ? u", " + DecimalText(sheet.failed) + u" unreadable" : u"") +
-                 u")\n");
-      } else {
-        PrintError(u"pevrosa-host: no contact sheet: " + sheet.error + u"\n");
-        if (status == kExitSuccess) status = kExitOtherFailure;
-      }
-    }
-  }
+  if (!arguments.contactSheetPath.empty() &&
+      !DrawContactSheet(written, FullPath(arguments.contactSheetPath)) && status == kExitSuccess)
+    status = kExitOtherFailure;
   return status;
 }
