@@ -8,13 +8,18 @@
 
 namespace {
 
-// The CPU is asked once, on the first conversion; -1 until then. Constant
-// initialised, so loading the library runs none of this.
-constinit std::atomic<int> cachedBestKernel{-1};
+// Whether AVX2 with F16C may run: the CPU is asked once, on the first
+// question, and -1 stands for not yet asked. Constant initialised, so
+// loading the library runs none of this.
+constinit std::atomic<int> cachedAvx2Usable{-1};
 
-ConversionKernel DetectBestKernel() {
-  if (CanRunAvx2WithF16c(ReadCpuidRegisters())) return ConversionKernel::avx2;
-  return ConversionKernel::sse2;
+bool Avx2Usable() {
+  int usable = cachedAvx2Usable.load(std::memory_order_relaxed);
+  if (usable < 0) {
+    usable = CanRunAvx2WithF16c(ReadCpuidRegisters()) ? 1 : 0;
+    cachedAvx2Usable.store(usable, std::memory_order_relaxed);
+  }
+  return usable == 1;
 }
 
 }  // namespace
@@ -25,18 +30,13 @@ bool IsKernelSupported(ConversionKernel kernel) {
     case ConversionKernel::sse2:
       return true;
     case ConversionKernel::avx2:
-      return BestSupportedKernel() == ConversionKernel::avx2;
+      return Avx2Usable();
   }
   return false;
 }
 
 ConversionKernel BestSupportedKernel() {
-  int best = cachedBestKernel.load(std::memory_order_relaxed);
-  if (best < 0) {
-    best = static_cast<int>(DetectBestKernel());
-    cachedBestKernel.store(best, std::memory_order_relaxed);
-  }
-  return static_cast<ConversionKernel>(best);
+  return Avx2Usable() ? ConversionKernel::avx2 : ConversionKernel::sse2;
 }
 
 ConvertPixelsFunction KernelFunction(ConversionKernel kernel) {

@@ -9,7 +9,7 @@
 namespace {
 
 // The hardware prefetcher alone falls behind a loop with this much arithmetic
-// per cache line: frames streamed from memory converted about three times
+// per cache line: frames streamed from memory converted about 1.5 times
 // slower than from the cache. Asking for the input 2 KiB ahead hides that.
 constexpr std::uintptr_t kPrefetchDistance = 2048;
 
