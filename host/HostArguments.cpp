@@ -216,5 +216,8 @@ const char16_t* HostUsageText() {
          u"      --abort-after K        answer the abort query at frame K (as Ctrl+C does)\n"
          u"  pevrosa-host clip --out FILE [--width W] [--height H] [--frames N]\n"
          u"      writes the demo clip's frames as a raw HF64 file\n"
-         u"  pevrosa-host help\n";
+         u"  pevrosa-host help\n"
+         u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments;\n"
+         u"  3 the plug-in file does not load or is not an output plug-in;\n"
+         u"  4 the frame file cannot be read; 5 anything else that failed\n";
 }
