@@ -1,5 +1,5 @@
 // The frame writer against the real GDI+, run under Wine by
-// SavePngFrameGdiplus.sh. GDI+ writes the files here; SavePngFrameCheck.py
+// tests/write-under-wine-then-check.sh. GDI+ writes the files here; SavePngFrameCheck.py
 // then decodes them on the Linux side with an independent decoder and
 // compares them with the conversion's words, which this program leaves in
 // expected.argb.

@@ -1,5 +1,5 @@
 // Whole export jobs through OutputSequence and the real PNG writer (GDI+),
-// run under Wine by OutputSequenceEndToEnd.sh. This program runs the jobs
+// run under Wine by tests/write-under-wine-then-check.sh. This program runs the jobs
 // through a small fake host and checks what the driver answered and asked
 // for; OutputSequenceEndToEndCheck.py then decodes the files on the Linux
 // side and checks their names and every pixel.

@@ -21,6 +21,17 @@ inline std::u16string ConfigTextOf(const OutputPluginTable* table) {
   return table->configTextEntry();
 }
 
+// A new, empty folder under the temporary folder, named for this process so
+// parallel test programs keep apart; with a trailing backslash. Empty when
+// it cannot be made.
+inline std::wstring MakeFreshTestDirectory(const std::wstring& prefix) {
+  wchar_t tempPath[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, tempPath) == 0) return {};
+  const std::wstring directory =
+      std::wstring(tempPath) + prefix + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  return CreateDirectoryW(directory.c_str(), nullptr) ? directory : std::wstring{};
+}
+
 // The settings summary the plug-in shows for a format and the checkbox.
 inline std::u16string ExpectedConfigText(const std::u16string& numberFormat, bool divide) {
   return u"連番追加書式: " + numberFormat + u", RGBをAで割る: " + (divide ? u"1" : u"0");

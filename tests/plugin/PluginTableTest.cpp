@@ -138,11 +138,8 @@ TEST_F(PluginTableTest, RecordUnchangedAfterEveryEntryPointAndAnExportWorks) {
   // This program's own module has no dialog template: nothing opens.
   EXPECT_TRUE(table->configDialogEntry(nullptr, GetModuleHandleW(nullptr)));
 
-  wchar_t tempPath[MAX_PATH];
-  ASSERT_NE(GetTempPathW(MAX_PATH, tempPath), 0u);
-  const std::wstring directory =
-      std::wstring(tempPath) + L"pevrosa-table-test-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+  const std::wstring directory = MakeFreshTestDirectory(L"pevrosa-table-test-");
+  ASSERT_FALSE(directory.empty());
   const std::wstring savePath = directory + L"shot.png";
 
   OutputJob job{};

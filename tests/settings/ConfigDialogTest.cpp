@@ -323,11 +323,8 @@ TEST_F(ConfigDialogTest, ExportAfterConfiguringNamesFramesWithTheNewFormat) {
   });
   ASSERT_TRUE(run.failures.empty()) << run.failures.front();
 
-  wchar_t tempPath[MAX_PATH];
-  ASSERT_NE(GetTempPathW(MAX_PATH, tempPath), 0u);
-  const std::wstring directory = std::wstring(tempPath) + L"pevrosa-dialog-test-" +
-                                 std::to_wstring(GetCurrentProcessId()) + L"\\";
-  ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+  const std::wstring directory = MakeFreshTestDirectory(L"pevrosa-dialog-test-");
+  ASSERT_FALSE(directory.empty());
   const std::wstring savePath = directory + L"shot.png";
   OutputJob job{};
   job.width = 1;

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Writes frames through the real GDI+ under Wine, then checks the files on
-# the Linux side with an independent PNG decoder.
-# Usage: SavePngFrameGdiplus.sh <test program .exe> <checker .py> <output directory>
+# Runs a Windows test program under Wine that writes files into a folder,
+# then checks those files on the Linux side with an independent decoder.
+# Usage: write-under-wine-then-check.sh <test program .exe> <checker .py> <output folder>
 set -eu
 program=$1
 checker=$2
