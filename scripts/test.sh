@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows build's tests under Wine.
+# UndefinedBehaviorSanitizer, a short run of each fuzzer, then the Windows
+# build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
