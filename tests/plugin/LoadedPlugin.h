@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "plugin/OutputJob.h"
 #include "plugin/OutputPluginTable.h"
 
 // PEVROSA_PLUGIN_PATH is the DLL's path as Wine sees it, set by CMake.
@@ -30,6 +31,24 @@ inline std::wstring MakeFreshTestDirectory(const std::wstring& prefix) {
   const std::wstring directory =
       std::wstring(tempPath) + prefix + std::to_wstring(GetCurrentProcessId()) + L"\\";
   return CreateDirectoryW(directory.c_str(), nullptr) ? directory : std::wstring{};
+}
+
+inline bool NeverAborted() { return false; }
+inline bool IgnoreProgress(int, int) { return true; }
+
+// An export job as a host fills it in, never aborted; `savePath` must
+// outlive the job.
+inline OutputJob MakeExportJob(const std::wstring& savePath, int width, int height,
+                               int frameCount, GetFrameCallback getFrame) {
+  OutputJob job{};
+  job.width = width;
+  job.height = height;
+  job.frameCount = frameCount;
+  job.savePath = reinterpret_cast<const HostText*>(savePath.c_str());
+  job.getFrame = getFrame;
+  job.isAborted = NeverAborted;
+  job.reportProgress = IgnoreProgress;
+  return job;
 }
 
 // The settings summary the plug-in shows for a format and the checkbox.

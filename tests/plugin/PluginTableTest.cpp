@@ -119,8 +119,6 @@ void* GetJobFrame(int, std::uint32_t formatCode) {
   ++framesFetched;
   return formatCode == kFrameFormatHf64 ? jobFrame : nullptr;
 }
-bool NeverAborted() { return false; }
-bool IgnoreProgress(int, int) { return true; }
 
 bool StartsAsPngOfTwoByOne(const std::wstring& path) {
   std::ifstream file(path.c_str(), std::ios::binary);
@@ -142,14 +140,7 @@ TEST_F(PluginTableTest, RecordUnchangedAfterEveryEntryPointAndAnExportWorks) {
   ASSERT_FALSE(directory.empty());
   const std::wstring savePath = directory + L"shot.png";
 
-  OutputJob job{};
-  job.width = 2;
-  job.height = 1;
-  job.frameCount = 2;
-  job.savePath = reinterpret_cast<const HostText*>(savePath.c_str());
-  job.getFrame = GetJobFrame;
-  job.isAborted = NeverAborted;
-  job.reportProgress = IgnoreProgress;
+  const OutputJob job = MakeExportJob(savePath, 2, 1, 2, GetJobFrame);
   framesFetched = 0;
   EXPECT_TRUE(table->outputEntry(&job));
   EXPECT_EQ(framesFetched, 2);

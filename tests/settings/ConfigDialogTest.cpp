@@ -309,8 +309,6 @@ TEST_F(ConfigDialogTest, LeavingWithoutOkStoresNothing) {
 // A one-frame 1 x 1 job, opaque red.
 std::uint16_t redPixel[4] = {0x3C00, 0x0000, 0x0000, 0x3C00};
 void* GetRedFrame(int, std::uint32_t) { return redPixel; }
-bool NeverAborted() { return false; }
-bool IgnoreProgress(int, int) { return true; }
 
 TEST_F(ConfigDialogTest, ExportAfterConfiguringNamesFramesWithTheNewFormat) {
   std::array<std::uint8_t, sizeof(OutputPluginTable)> before;
@@ -326,14 +324,7 @@ TEST_F(ConfigDialogTest, ExportAfterConfiguringNamesFramesWithTheNewFormat) {
   const std::wstring directory = MakeFreshTestDirectory(L"pevrosa-dialog-test-");
   ASSERT_FALSE(directory.empty());
   const std::wstring savePath = directory + L"shot.png";
-  OutputJob job{};
-  job.width = 1;
-  job.height = 1;
-  job.frameCount = 1;
-  job.savePath = reinterpret_cast<const HostText*>(savePath.c_str());
-  job.getFrame = GetRedFrame;
-  job.isAborted = NeverAborted;
-  job.reportProgress = IgnoreProgress;
+  const OutputJob job = MakeExportJob(savePath, 1, 1, 1, GetRedFrame);
   EXPECT_TRUE(table->outputEntry(&job));
 
   const std::wstring framePath = directory + L"shot-take00.png";
