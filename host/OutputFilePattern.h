@@ -15,3 +15,10 @@ OutputFilePattern OutputFilePatternFor(const std::u16string& savePath);
 
 // Whether a file name (without directory) can be one of the frame files.
 bool MatchesOutputFilePattern(const OutputFilePattern& pattern, const std::u16string& fileName);
+
+// Whether frame file `a` comes before `b` in frame order: by the first run
+// of digits in what the number format put between the base name and the
+// extension, read as a number, then by name. Files are written in parallel,
+// so the order they were written in says nothing.
+bool ComesBeforeInFrameOrder(const OutputFilePattern& pattern, const std::u16string& a,
+                             const std::u16string& b);

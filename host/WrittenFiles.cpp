@@ -27,19 +27,15 @@ FileSnapshot SnapshotMatchingFiles(const OutputFilePattern& pattern) {
 
 std::vector<std::u16string> FilesWrittenSince(const OutputFilePattern& pattern,
                                               const FileSnapshot& before) {
-  struct Written {
-    std::uint64_t time;
-    std::u16string name;
-  };
-  std::vector<Written> written;
+  std::vector<std::u16string> written;
   for (const auto& [name, time] : SnapshotMatchingFiles(pattern)) {
     const auto earlier = before.find(name);
-    if (earlier == before.end() || earlier->second != time) written.push_back({time, name});
+    if (earlier == before.end() || earlier->second != time) written.push_back(name);
   }
-  std::sort(written.begin(), written.end(), [](const Written& a, const Written& b) {
-    return a.time != b.time ? a.time < b.time : a.name < b.name;
+  std::sort(written.begin(), written.end(), [&](const std::u16string& a, const std::u16string& b) {
+    return ComesBeforeInFrameOrder(pattern, a, b);
   });
   std::vector<std::u16string> paths;
-  for (const Written& file : written) paths.push_back(pattern.directory + file.name);
+  for (const std::u16string& name : written) paths.push_back(pattern.directory + name);
   return paths;
 }

@@ -14,6 +14,6 @@ using FileSnapshot = std::map<std::u16string, std::uint64_t>;  // name -> last w
 
 FileSnapshot SnapshotMatchingFiles(const OutputFilePattern& pattern);
 
-// Full paths, in the order they were written (names break ties).
+// Full paths, in frame order.
 std::vector<std::u16string> FilesWrittenSince(const OutputFilePattern& pattern,
                                               const FileSnapshot& before);
