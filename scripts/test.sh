@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of each fuzzer, then the Windows
-# build's tests under Wine.
+# UndefinedBehaviorSanitizer, the same tests with ThreadSanitizer, a short
+# run of each fuzzer, then the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,11 @@ echo "== native"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+
+echo "== native with ThreadSanitizer"
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan -j "$jobs"
+ctest --preset native-tsan -j "$jobs"
 
 echo "== fuzz (a short run of each fuzzer)"
 cmake --preset fuzz >/dev/null

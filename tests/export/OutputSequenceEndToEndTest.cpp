@@ -39,7 +39,7 @@ constexpr std::uint16_t kRedOfFrame[] = {0x0000, 0x1805, 0x3800, 0x3C00};  // 0,
 
 std::array<std::uint16_t, kWidth * kHeight * 4> Frame(int index) {
   return {
-      kRedOfFrame[index], 0x0000, 0x0000, 0x3C00,  // opaque, red per frame
+      kRedOfFrame[index % 4], 0x0000, 0x0000, 0x3C00,  // opaque, red per frame
       0x3C00, 0x3C00, 0x3C00, 0x3C00,              // opaque white
       0x3400, 0x3000, 0x0000, 0x3800,              // half alpha: divided or not
       0x3C00, 0x3800, 0x0000, 0x0000,              // transparent, colour kept
@@ -117,10 +117,11 @@ TEST_F(OutputSequenceEndToEnd, AbortKeepsTheFramesWrittenSoFar) {
 }
 
 TEST_F(OutputSequenceEndToEnd, FailedSaveStopsTheJob) {
-  // The folder does not exist: the first save fails, and no later frame is
-  // fetched from the host.
-  EXPECT_FALSE(RunJob(outputDirectory + u"\\missing\\shot.png", 4));
-  EXPECT_EQ(host.framesFetched, 1);
+  // The folder does not exist: the first save fails, and the host is asked
+  // for no frame beyond those already in flight by then.
+  EXPECT_FALSE(RunJob(outputDirectory + u"\\missing\\shot.png", 200));
+  EXPECT_GE(host.framesFetched, 1);
+  EXPECT_LT(host.framesFetched, 100);
 }
 
 TEST_F(OutputSequenceEndToEnd, RefusedFormatWritesNothing) {

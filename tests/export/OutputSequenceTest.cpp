@@ -1,5 +1,5 @@
-// The export driver against a recording fake host and a recording stand-in
-// for SavePngFrame, linked in place of the PNG writer.
+// The one-frame-at-a-time export driver against a recording fake host and a
+// recording stand-in for SavePngFrame, linked in place of the PNG writer.
 #include "export/OutputSequence.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +97,11 @@ class OutputSequenceTest : public testing::Test {
   }
   void TearDown() override { exportSettings = savedSettings_; }
 
+  // One core: the one-frame-at-a-time export, whose every step is recorded.
   bool Run() {
     job_.savePath = savePath_.c_str();
-    return OutputSequence(&job_);
+    const ExportMachine oneCore = {.writer = nullptr, .coreCount = 1, .availableMemoryBytes = 0};
+    return OutputSequenceOn(&job_, oneCore);
   }
 
   static void SetFormat(const std::u16string& format) {

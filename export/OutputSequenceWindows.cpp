@@ -1,0 +1,46 @@
+// The entry point on Windows: the export given GDI+ and what the system
+// says of the cores and the memory this process may use.
+#include <windows.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "encode/GdiplusFrameWriter.h"
+#include "export/OutputSequence.h"
+
+namespace {
+
+// The cores the process may run on. A process limited to some cores (by
+// the user, or by a job object) keeps to them; otherwise every core of
+// every processor group counts.
+int UsableCoreCount() {
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
+      processMask != 0 && processMask != systemMask) {
+    return std::popcount(static_cast<std::uint64_t>(processMask));
+  }
+  const DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return cores > 0 ? static_cast<int>(std::min<DWORD>(cores, 1024)) : 1;
+}
+
+// Physical memory free now, within what may still be committed: frames in
+// flight must neither push the machine into paging nor fail to commit.
+std::uint64_t AvailableMemoryBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  return std::min(status.ullAvailPhys, status.ullAvailPageFile);
+}
+
+}  // namespace
+
+bool OutputSequence(const OutputJob* job) {
+  const ExportMachine machine = {
+      .writer = &GdiplusFrameWriterPlatform(),
+      .coreCount = UsableCoreCount(),
+      .availableMemoryBytes = AvailableMemoryBytes(),
+  };
+  return OutputSequenceOn(job, machine);
+}
