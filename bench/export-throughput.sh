@@ -7,9 +7,10 @@
 #   bench/export-throughput.sh            # FRAMES=30 RUNS=3
 #   FRAMES=60 RUNS=5 bench/export-throughput.sh
 #
-# The plug-in's figure is the time spent inside its output entry point, as
-# pevrosa-host measures it, less the host's time making the frames; the
-# wall-clock time of the whole host run (Wine's start included) is shown too.
+# The plug-in's figure is the wall-clock time spent inside its output entry
+# point, as pevrosa-host measures it (the host's time making the frames
+# included); the wall-clock time of the whole host run (Wine's start
+# included) is shown too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,8 +51,8 @@ for run in $(seq "$runs"); do
     --width "$width" --height "$height" --frames "$frames" </dev/null 2>/dev/null)
   end=$(now)
   grep -q "Wrote $frames files" <<<"$report" || { echo "$report"; echo "bench: export failed"; exit 1; }
-  # "... (F s of it making the frames, P s in the plug-in)."
-  plugin_times+=("$(sed -n 's/.*, \([0-9.]*\) s in the plug-in).*/\1/p' <<<"$report")")
+  # "Took P s (wall clock) in the plug-in's output entry point for ..."
+  plugin_times+=("$(sed -n 's/^Took \([0-9.]*\) s (wall clock).*/\1/p' <<<"$report")")
   wall_times+=("$(calc "$end - $start")")
   echo "run $run: plug-in ${plugin_times[-1]} s, whole host run ${wall_times[-1]} s"
 done

@@ -180,13 +180,17 @@ std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePatt
   if (!written.empty())
     report += u" (" + FileNameOf(written.front()) +
               (written.size() > 1 ? u" ... " + FileNameOf(written.back()) : u"") + u")";
+  report += u".\n";
+  // The plug-in encodes on threads of its own while the host's thread makes
+  // the next frames, so the two times overlap: the wall clock is the figure.
   const double seconds = Seconds(took);
-  report += u".\nTook " + FixedText(seconds, 2) + u" s for " +
+  report += u"Took " + FixedText(seconds, 3) +
+            u" s (wall clock) in the plug-in's output entry point for " +
             CountText(g_export.framesHandedOut, u"frame");
   if (seconds > 0 && g_export.framesHandedOut > 0)
     report += u": " + FixedText(g_export.framesHandedOut / seconds, 2) + u" frames/s";
-  report += u" (" + FixedText(Seconds(g_export.fetching), 3) + u" s of it making the frames, " +
-            FixedText(Seconds(took - g_export.fetching), 3) + u" s in the plug-in).\n";
+  report += u"; " + FixedText(Seconds(g_export.fetching), 3) + u" s of it in getFrame " +
+            (g_export.rawFrames ? u"reading the frames" : u"making the frames") + u".\n";
   return report;
 }
 
