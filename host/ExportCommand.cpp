@@ -1,9 +1,11 @@
 // export: one export job, driven through the plug-in's record as the editor
-// drives it, with frames from the demo clip or a raw HF64 file.
+// drives it, with frames from the demo clip or a raw HF64 file, made or read
+// as the plug-in asks for them or, with --preload, all before it starts.
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "host/HostWindow.h"
 #include "host/OutputFilePattern.h"
 #include "host/PluginLibrary.h"
+#include "host/PreloadedFrames.h"
+#include "host/ProcessMemory.h"
 #include "host/ProgressLine.h"
 #include "host/RawFrameFile.h"
 #include "host/WideText.h"
@@ -34,7 +38,8 @@ struct RunningExport {
   int height = 0;
   int frameCount = 0;
   const RawFrameFile* rawFrames = nullptr;  // null: the demo clip
-  std::vector<std::uint16_t> frame;
+  const PreloadedFrames* preloaded = nullptr;  // --preload: all the frames
+  std::vector<std::uint16_t> frame;            // otherwise: the one handed out
   int abortAfter = -1;
   int currentIndex = -1;  // from the last progress report
   int abortedAt = -1;
@@ -74,7 +79,10 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
     return nullptr;
   const Clock::time_point begin = Clock::now();
   bool ok = true;
-  if (g_export.rawFrames) {
+  void* pixels = g_export.frame.data();
+  if (g_export.preloaded) {
+    pixels = g_export.preloaded->Frame(frameIndex);
+  } else if (g_export.rawFrames) {
     ok = ReadRawFrame(*g_export.rawFrames, frameIndex, g_export.frame.data());
     if (!ok) ++g_export.framesUnreadable;
   } else {
@@ -84,7 +92,7 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
   g_export.fetching += Clock::now() - begin;
   if (!ok) return nullptr;
   ++g_export.framesHandedOut;
-  return g_export.frame.data();
+  return pixels;
 }
 
 bool IsAborted() {
@@ -129,6 +137,40 @@ bool OpenRawInput(const HostArguments& arguments, FrameSource& source, int& fram
   return true;
 }
 
+// --preload: every frame of the job into memory, before the plug-in is
+// called. kExitSuccess, or the exit status after saying why not.
+int PreloadFrames(const HostArguments& arguments, const RawFrameFile* rawFrames, int frameCount,
+                  PreloadedFrames& frames) {
+  std::uint64_t freeMemory = FreePhysicalMemory();
+  if (freeMemory == 0) freeMemory = UINT64_MAX;  // unknown: the allocation will tell
+  const PreloadSize size = CheckPreloadSize(frameCount, arguments.width, arguments.height,
+                                            freeMemory);
+  if (!size.fits) {
+    PrintError(u"pevrosa-host: " + size.error + u"\n");
+    return kExitBadArguments;
+  }
+  PrintOut(u"Preloading " + CountText(frameCount, u"frame") + u" (" + MebibyteText(size.bytes) +
+           u")\n");
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(arguments.width) * arguments.height * kHf64BytesPerPixel;
+  if (!frames.Allocate(frameCount, frameBytes)) {
+    PrintError(u"pevrosa-host: cannot preload " + CountText(frameCount, u"frame") + u": " +
+               MebibyteText(size.bytes) +
+               u" of memory cannot be had; export fewer frames, or without --preload\n");
+    return kExitBadArguments;
+  }
+  for (int i = 0; i < frameCount; ++i) {
+    if (!rawFrames) {
+      RenderDemoFrame(i, frameCount, arguments.width, arguments.height, frames.Frame(i));
+    } else if (!ReadRawFrame(*rawFrames, i, frames.Frame(i))) {
+      PrintError(u"pevrosa-host: cannot read frame " + DecimalText(i) + u" from \"" +
+                 arguments.inputPath + u"\"\n");
+      return kExitFramesUnreadable;
+    }
+  }
+  return kExitSuccess;
+}
+
 // --config, --number-format, --divide: through the plug-in's own dialog.
 bool ApplySettings(const HostArguments& arguments, const LoadedPlugin& plugin) {
   const bool scripted = arguments.numberFormat || arguments.divideRgbByAlpha;
@@ -166,7 +208,8 @@ std::u16string FixedText(double value, int decimals) {
 // What happened, for the user: the plug-in's answer, an abort, the files
 // written and the time taken.
 std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePattern& pattern,
-                            const std::vector<std::u16string>& written, Clock::duration took) {
+                            const std::vector<std::u16string>& written, Clock::duration preloading,
+                            Clock::duration took) {
   std::u16string report =
       succeeded ? u"The plug-in reported success.\n" : u"The plug-in reported failure.\n";
   if (g_export.abortedAt >= 0)
@@ -181,6 +224,10 @@ std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePatt
     report += u" (" + FileNameOf(written.front()) +
               (written.size() > 1 ? u" ... " + FileNameOf(written.back()) : u"") + u")";
   report += u".\n";
+  if (g_export.preloaded)
+    report += u"Preloaded " + CountText(g_export.preloaded->FrameCount(), u"frame") + u" (" +
+              MebibyteText(g_export.preloaded->Bytes()) + u") in " +
+              FixedText(Seconds(preloading), 3) + u" s, before the export.\n";
   // The plug-in encodes on threads of its own while the host's thread makes
   // the next frames, so the two times overlap: the wall clock is the figure.
   const double seconds = Seconds(took);
@@ -190,7 +237,10 @@ std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePatt
   if (seconds > 0 && g_export.framesHandedOut > 0)
     report += u": " + FixedText(g_export.framesHandedOut / seconds, 2) + u" frames/s";
   report += u"; " + FixedText(Seconds(g_export.fetching), 3) + u" s of it in getFrame " +
-            (g_export.rawFrames ? u"reading the frames" : u"making the frames") + u".\n";
+            (g_export.preloaded   ? u"handing out the preloaded frames"
+             : g_export.rawFrames ? u"reading the frames"
+                                  : u"making the frames") +
+            u".\n";
   return report;
 }
 
@@ -241,12 +291,27 @@ int RunExportCommand(const HostArguments& arguments) {
            (arguments.inputPath.empty() ? std::u16string(u"the demo clip") : arguments.inputPath) +
            u" to " + savePath + u"\n");
 
+  const RawFrameFile* rawFrames = arguments.inputPath.empty() ? nullptr : &source.frames;
+  PreloadedFrames preloaded;
+  Clock::duration preloading{};
+  if (arguments.preload) {
+    const Clock::time_point begin = Clock::now();
+    const int status = PreloadFrames(arguments, rawFrames, frameCount, preloaded);
+    if (status != kExitSuccess) return status;
+    preloading = Clock::now() - begin;
+  }
+
   g_export = RunningExport{};
   g_export.width = arguments.width;
   g_export.height = arguments.height;
   g_export.frameCount = frameCount;
-  g_export.rawFrames = arguments.inputPath.empty() ? nullptr : &source.frames;
-  g_export.frame.assign(static_cast<std::size_t>(arguments.width) * arguments.height * 4, 0);
+  g_export.rawFrames = rawFrames;
+  if (arguments.preload)
+    g_export.preloaded = &preloaded;
+  else
+    g_export.frame.assign(static_cast<std::size_t>(arguments.width) * arguments.height *
+                              kHf64WordsPerPixel,
+                          0);
   g_export.abortAfter = arguments.abortAfter;
   g_export.drawToConsole = ProgressGoesToConsole();
 
@@ -270,7 +335,7 @@ int RunExportCommand(const HostArguments& arguments) {
     DrawProgress(g_export.abortedAt >= 0 ? g_export.abortedAt : g_export.framesHandedOut, true);
 
   const std::vector<std::u16string> written = FilesWrittenSince(pattern, before);
-  PrintOut(ExportReport(succeeded, frameCount, pattern, written, took));
+  PrintOut(ExportReport(succeeded, frameCount, pattern, written, preloading, took));
 
   int status = succeeded ? kExitSuccess : kExitPluginFailed;
   if (!arguments.contactSheetPath.empty() &&

@@ -27,6 +27,7 @@ constexpr std::array kOptions{
     OptionSpec{u"--config", OptionKind::flag, true, false},
     OptionSpec{u"--contact-sheet", OptionKind::text, true, false},
     OptionSpec{u"--abort-after", OptionKind::number, true, false},
+    OptionSpec{u"--preload", OptionKind::flag, true, false},
 };
 
 const OptionSpec* FindOption(std::u16string_view name) {
@@ -85,6 +86,10 @@ struct Parser {
     }
     if (name == u"--config") {
       arguments.openConfigDialog = true;
+      return true;
+    }
+    if (name == u"--preload") {
+      arguments.preload = true;
       return true;
     }
     if (value.empty() && name != u"--number-format")
@@ -214,10 +219,12 @@ const char16_t* HostUsageText() {
          u"      --config               open the plug-in's dialog before the export\n"
          u"      --contact-sheet FILE   afterwards, draw the written frames into one PNG\n"
          u"      --abort-after K        answer the abort query at frame K (as Ctrl+C does)\n"
+         u"      --preload              make or read every frame into memory before the export,\n"
+         u"                             so that the time in the plug-in is the plug-in's own\n"
          u"  pevrosa-host clip --out FILE [--width W] [--height H] [--frames N]\n"
          u"      writes the demo clip's frames as a raw HF64 file\n"
          u"  pevrosa-host help\n"
-         u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments;\n"
-         u"  3 the plug-in file does not load or is not an output plug-in;\n"
-         u"  4 the frame file cannot be read; 5 anything else that failed\n";
+         u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments, or\n"
+         u"  frames too many to preload; 3 the plug-in file does not load or is not an\n"
+         u"  output plug-in; 4 the frame file cannot be read; 5 anything else that failed\n";
 }

@@ -22,6 +22,7 @@ struct HostArguments {
   std::optional<bool> divideRgbByAlpha;
   bool openConfigDialog = false;  // export: let the user set the settings first
   int abortAfter = -1;            // export: answer the abort query at this frame
+  bool preload = false;           // export: every frame in memory before the export starts
 };
 
 struct HostArgumentsResult {

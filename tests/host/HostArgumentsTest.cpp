@@ -30,6 +30,7 @@ TEST(HostArguments, ExportWithDefaults) {
   EXPECT_FALSE(a.divideRgbByAlpha.has_value());
   EXPECT_FALSE(a.openConfigDialog);
   EXPECT_EQ(a.abortAfter, -1);
+  EXPECT_FALSE(a.preload);
   EXPECT_TRUE(a.inputPath.empty());
   EXPECT_TRUE(a.contactSheetPath.empty());
 }
@@ -38,7 +39,8 @@ TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
   const HostArguments a = ParseOk({u"export", u"--width=64", u"p.auo2", u"--height", u"36",
                                    u"s.png", u"--frames", u"0", u"--input", u"clip.hf64",
                                    u"--number-format=", u"--divide", u"off", u"--config",
-                                   u"--contact-sheet=sheet.png", u"--abort-after", u"3"});
+                                   u"--contact-sheet=sheet.png", u"--abort-after", u"3",
+                                   u"--preload"});
   EXPECT_EQ(a.pluginPath, u"p.auo2");
   EXPECT_EQ(a.savePath, u"s.png");
   EXPECT_EQ(a.width, 64);
@@ -52,6 +54,7 @@ TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
   EXPECT_TRUE(a.openConfigDialog);
   EXPECT_EQ(a.contactSheetPath, u"sheet.png");
   EXPECT_EQ(a.abortAfter, 3);
+  EXPECT_TRUE(a.preload);
 }
 
 TEST(HostArguments, OtherCommands) {
@@ -91,6 +94,7 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"export", u"p", u"s", u"--width", u"16384", u"--height", u"16384"}, u"host's limit"},
       {{u"export", u"p", u"s", u"--divide", u"yes"}, u"--divide takes on or off"},
       {{u"export", u"p", u"s", u"--config=1"}, u"--config takes no value"},
+      {{u"export", u"p", u"s", u"--preload=on"}, u"--preload takes no value"},
       {{u"export", u"p", u"s", u"--contact-sheet="}, u"needs a file name"},
       {{u"export", u"p", u"s", u"--frames", u"2", u"--frames", u"3"}, u"given twice"},
       {{u"export", u"p", u"s", u"--input", u"c.hf64", u"--width", u"4"}, u"--input needs"},
@@ -98,6 +102,7 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"info", u"p", u"--width", u"4"}, u"--width does not go with info"},
       {{u"clip", u"--width", u"4"}, u"clip needs --out"},
       {{u"clip", u"--out", u"c", u"--divide", u"on"}, u"--divide does not go with clip"},
+      {{u"clip", u"--out", u"c", u"--preload"}, u"--preload does not go with clip"},
   };
   for (const Case& c : cases) {
     const HostArgumentsResult result = ParseHostArguments(c.words);

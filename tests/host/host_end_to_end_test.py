@@ -4,6 +4,7 @@ pixels computed independently from the clip's raw HF64 frames.
 
 Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE [unittest arguments]"""
 
+import filecmp
 import os
 import shutil
 import subprocess
@@ -117,6 +118,31 @@ class ExportedPixelsTest(HostTestCase):
         self.assertGreater(np.count_nonzero(undivided[..., :3] != divided[..., :3]),
                            self.WIDTH * self.HEIGHT)
 
+    def test_preloaded_frames_give_the_same_files(self):
+        # The demo clip made before the export, and a raw file read before
+        # it, against the clip made while the plug-in asks for each frame.
+        frames = self.demo_clip()
+        size = ["--width", str(self.WIDTH), "--height", str(self.HEIGHT)]
+        os.mkdir(self.path("asked"))
+        self.run_ok("export", PLUGIN, self.path("asked", "shot.png"), *size,
+                    "--frames", str(self.FRAMES))
+        names = [f"shot_{i:05d}.png" for i in range(self.FRAMES)]
+        sources = {"demo": ["--frames", str(self.FRAMES)],
+                   "raw": ["--input", self.path("clip.hf64")]}
+        for source, arguments in sources.items():
+            with self.subTest(source=source):
+                os.mkdir(self.path(source))
+                out, _ = self.run_ok("export", PLUGIN, self.path(source, "shot.png"), *size,
+                                     *arguments, "--preload")
+                self.assertIn(f"Preloaded {self.FRAMES} frames (0.2 MiB) in ", out)
+                self.assertIn("s of it in getFrame handing out the preloaded frames.", out)
+                self.assertEqual(sorted(os.listdir(self.path(source))), names)
+                _, mismatch, errors = filecmp.cmpfiles(self.path("asked"), self.path(source),
+                                                       names, shallow=False)
+                self.assertEqual((mismatch, errors), ([], []))
+        self.assert_frames_match([os.path.join("raw", name) for name in names], frames,
+                                 divide=True)
+
     def test_raw_input_with_rounding_edge_cases(self):
         # Two frames of 4 x 2 with the values that show a wrong rounding, a
         # quotient instead of a reciprocal, a flipped or mirrored frame, or
@@ -199,6 +225,15 @@ class ExportControlTest(HostTestCase):
         thumb_disc = sheet[8 + 45, 8 + 32, :3]
         self.assertTrue(np.all(np.abs(thumb_disc.astype(int) - disc[:3]) <= 8),
                         (thumb_disc, disc))
+
+    def test_preload_that_would_not_fit_in_memory_is_refused(self):
+        status, out, err = run_host("export", PLUGIN, self.path("shot.png"), "--preload",
+                                    "--width", "16384", "--height", "4096", "--frames", "1000000")
+        self.assertEqual(status, EXIT_BAD_ARGUMENTS, out + err)
+        self.assertIn("cannot preload 1000000 frames of 16384 x 4096: they need 512000000.0 MiB,"
+                      " more than the ", err)
+        self.assertNotIn("Preloading", out)
+        self.assertEqual(self.frame_files(), [])
 
     def test_zero_frames_writes_nothing_and_succeeds(self):
         out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--frames", "0")
