@@ -15,6 +15,7 @@
 #include "host/ContactSheet.h"
 #include "host/DemoClip.h"
 #include "host/ExitStatus.h"
+#include "host/ExportMemory.h"
 #include "host/HostText.h"
 #include "host/HostWindow.h"
 #include "host/OutputFilePattern.h"
@@ -206,10 +207,10 @@ std::u16string FixedText(double value, int decimals) {
 }
 
 // What happened, for the user: the plug-in's answer, an abort, the files
-// written and the time taken.
+// written, the time taken and the memory used.
 std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePattern& pattern,
                             const std::vector<std::u16string>& written, Clock::duration preloading,
-                            Clock::duration took) {
+                            Clock::duration took, const ExportMemory& memory) {
   std::u16string report =
       succeeded ? u"The plug-in reported success.\n" : u"The plug-in reported failure.\n";
   if (g_export.abortedAt >= 0)
@@ -241,6 +242,7 @@ std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePatt
              : g_export.rawFrames ? u"reading the frames"
                                   : u"making the frames") +
             u".\n";
+  report += ExportMemoryReport(memory);
   return report;
 }
 
@@ -326,16 +328,23 @@ int RunExportCommand(const HostArguments& arguments) {
 
   g_ctrlCPressed = false;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  ExportMemory memory;
+  memory.preloadedBytes = preloaded.Bytes();
+  memory.pagefilePeakIsCurrent = PagefilePeakIsCurrentUsage();
+  // Everything the host holds is in place: what the peaks gain from here on
+  // is the plug-in's.
+  memory.before = QueryProcessMemory();
   g_export.start = Clock::now();
   g_export.lastProgressDrawn = g_export.start - std::chrono::hours(1);
   const bool succeeded = plugin.table->outputEntry(&job);
   const Clock::duration took = Clock::now() - g_export.start;
+  memory.after = QueryProcessMemory();
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   if (frameCount > 0)
     DrawProgress(g_export.abortedAt >= 0 ? g_export.abortedAt : g_export.framesHandedOut, true);
 
   const std::vector<std::u16string> written = FilesWrittenSince(pattern, before);
-  PrintOut(ExportReport(succeeded, frameCount, pattern, written, preloading, took));
+  PrintOut(ExportReport(succeeded, frameCount, pattern, written, preloading, took, memory));
 
   int status = succeeded ? kExitSuccess : kExitPluginFailed;
   if (!arguments.contactSheetPath.empty() &&

@@ -6,6 +6,7 @@ Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE [unittest arguments]"""
 
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -225,6 +226,28 @@ class ExportControlTest(HostTestCase):
         thumb_disc = sheet[8 + 45, 8 + 32, :3]
         self.assertTrue(np.all(np.abs(thumb_disc.astype(int) - disc[:3]) <= 8),
                         (thumb_disc, disc))
+
+    def test_memory_figures_tell_the_preloaded_frames_from_the_plugins_own(self):
+        frames, width, height = 8, 1920, 1080
+        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", str(width),
+                             "--height", str(height), "--frames", str(frames), "--preload")
+        mib = r"([0-9]+\.[0-9]) MiB"
+        working_set = re.search(
+            f"Peak working set {mib}; {mib} right before the export "
+            f"\\({mib} of it preloaded frames\\); growth during the export {mib}\\.\n", out)
+        self.assertIsNotNone(working_set, out)
+        peak, before, preloaded, growth = map(float, working_set.groups())
+        self.assertAlmostEqual(preloaded, frames * width * height * 8 / 2**20, places=1)
+        # Measured after the preload: the frames are in the working set.
+        self.assertGreaterEqual(before, preloaded)
+        self.assertAlmostEqual(peak - before, growth, delta=0.11)
+        # The plug-in holds at least one frame's ARGB (7.9 MiB) while it
+        # encodes, and no more than a few per core.
+        self.assertGreater(growth, 7.9)
+        self.assertLess(growth, 1024)
+        self.assertRegex(out, r"\nTook [0-9.]+ s \(wall clock\) in the plug-in's output entry "
+                              r"point for 8 frames: [0-9.]+ frames/s; ")
+        self.assertRegex(out, r"\n(Peak pagefile usage|Pagefile usage) ")
 
     def test_preload_that_would_not_fit_in_memory_is_refused(self):
         status, out, err = run_host("export", PLUGIN, self.path("shot.png"), "--preload",
