@@ -179,14 +179,9 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
 }
 
 FramePipelineOutcome RunFramePipeline(const OutputJob* job, SavePathParts* parts,
-                                      const ExportMachine& machine, FramePipelinePlan plan) {
+                                      const ExportMachine& machine, FramePipelinePlan plan,
+                                      std::size_t frameBytes) {
   const FrameWriterPlatform& writer = *machine.writer;
-  std::size_t frameBytes = 0;
-  if (job->width <= 0 || job->height <= 0 ||
-      !ArgbFrameByteCount(job->width, job->height, &frameBytes)) {
-    return FramePipelineOutcome::notStarted;
-  }
-
   Pipeline pipeline;
   pipeline.writer = &writer;
   pipeline.width = job->width;

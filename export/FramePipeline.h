@@ -35,8 +35,10 @@ enum class FramePipelineOutcome {
   frameFailed,  // a frame failed; the frames in flight were finished
 };
 
-// Runs the job's frame loop with `plan`. GDI+ is started once for all the
-// workers and the PNG encoder looked up once; everything, threads
-// included, is released before it returns. `parts` holds the split save path.
+// Runs the job's frame loop with `plan`, for frames of `frameBytes` bytes of
+// ARGB (not 0). GDI+ is started once for all the workers and the PNG
+// encoder looked up once; everything, threads included, is released before
+// it returns. `parts` holds the split save path.
 FramePipelineOutcome RunFramePipeline(const OutputJob* job, SavePathParts* parts,
-                                      const ExportMachine& machine, FramePipelinePlan plan);
+                                      const ExportMachine& machine, FramePipelinePlan plan,
+                                      std::size_t frameBytes);

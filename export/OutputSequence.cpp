@@ -53,12 +53,16 @@ bool OutputSequenceOn(const OutputJob* job, const ExportMachine& machine) {
     return false;
   }
 
+  // A frame with no pixels, or too many for one buffer, has no bytes here:
+  // the one-frame-at-a-time export then ends the job as it always has.
   std::size_t frameBytes = 0;
-  if (!ArgbFrameByteCount(job->width, job->height, &frameBytes)) frameBytes = 0;
+  if (job->width > 0 && job->height > 0) {
+    ArgbFrameByteCount(job->width, job->height, &frameBytes);
+  }
   const FramePipelinePlan plan = PlanFramePipeline(
       machine.coreCount, machine.availableMemoryBytes, frameBytes, job->frameCount);
   if (plan.encodingThreads >= 2) {
-    switch (RunFramePipeline(job, &parts, machine, plan)) {
+    switch (RunFramePipeline(job, &parts, machine, plan, frameBytes)) {
       case FramePipelineOutcome::finished: return true;
       case FramePipelineOutcome::frameFailed: return false;
       case FramePipelineOutcome::notStarted: break;

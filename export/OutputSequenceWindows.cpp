@@ -22,7 +22,7 @@ int UsableCoreCount() {
     return std::popcount(static_cast<std::uint64_t>(processMask));
   }
   const DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  return cores > 0 ? static_cast<int>(std::min<DWORD>(cores, 1024)) : 1;
+  return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 // Physical memory free now, within what may still be committed: frames in
