@@ -200,12 +200,6 @@ std::u16string FileNameOf(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-std::u16string FixedText(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return WidenAscii(text);
-}
-
 // What happened, for the user: the plug-in's answer, an abort, the files
 // written, the time taken and the memory used.
 std::u16string ExportReport(bool succeeded, int frameCount, const OutputFilePattern& pattern,

@@ -1,6 +1,6 @@
 #include "host/ExportMemory.h"
 
-#include "host/PreloadedFrames.h"
+#include "host/HostText.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -21,4 +23,16 @@ std::u16string CountText(Integer count, std::u16string_view noun) {
   text += noun;
   if (count != 1) text += u's';
   return text;
+}
+
+// A value with a fixed number of decimals: "2.50".
+inline std::u16string FixedText(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return WidenAscii(text);
+}
+
+// "949.2 MiB": memory figures in the host's reports.
+inline std::u16string MebibyteText(std::uint64_t bytes) {
+  return FixedText(static_cast<double>(bytes) / (1024.0 * 1024.0), 1) + u" MiB";
 }

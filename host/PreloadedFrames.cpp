@@ -1,6 +1,5 @@
 #include "host/PreloadedFrames.h"
 
-#include <cstdio>
 #include <limits>
 #include <new>
 
@@ -44,10 +43,4 @@ bool PreloadedFrames::Allocate(int frameCount, std::uint64_t frameBytes) {
 std::uint16_t* PreloadedFrames::Frame(int index) const {
   if (index < 0 || index >= frameCount_) return nullptr;
   return words_.get() + static_cast<std::uint64_t>(index) * (frameBytes_ / sizeof(std::uint16_t));
-}
-
-std::u16string MebibyteText(std::uint64_t bytes) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return WidenAscii(text);
 }

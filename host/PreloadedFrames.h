@@ -38,6 +38,3 @@ class PreloadedFrames {
   std::uint64_t frameBytes_ = 0;
   int frameCount_ = 0;
 };
-
-// "949.2 MiB": memory figures in the host's reports.
-std::u16string MebibyteText(std::uint64_t bytes);
