@@ -36,19 +36,8 @@ height=1080
 build_dir=${PEVROSA_BUILD_DIR:-build/windows}
 work=${PEVROSA_BENCH_DIR:-out/bench}
 
-scripts/setup.sh
-# package:command pairs that the benchmark needs beside the build's.
-for wanted in ffmpeg:ffmpeg time:/usr/bin/time; do
-  package=${wanted%%:*}
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    sudo=""
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    echo "bench: installing $package"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$package" >/dev/null
-  fi
-  command -v "${wanted#*:}" >/dev/null || { echo "bench: ${wanted#*:} is missing" >&2; exit 1; }
-done
+# ffmpeg and /usr/bin/time, beside what the build needs.
+scripts/setup.sh ffmpeg time
 cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" >/dev/null
 source scripts/wine-session.sh

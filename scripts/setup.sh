@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need, from Debian's packages. A second
-# run finds everything in place and changes nothing.
+# Installs what the builds and tests need, from Debian's packages, and any
+# further packages named on the command line (the benchmarks name theirs).
+# A second run finds everything in place and changes nothing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth
+  "$@"
 )
 
 missing=()
