@@ -1,13 +1,7 @@
 #include "export/FramePathOfIndex.h"
 
 #include "export/FrameNumberFormat.h"
-#include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
-
-std::u16string_view CurrentNumberFormat() {
-  return {exportSettings.numberFormat,
-          BoundedLength(exportSettings.numberFormat, kNumberFormatCapacity - 1)};
-}
 
 bool ComposePathOfFrame(SavePathParts* parts, int frameIndex) {
   char16_t numberText[kFileNamePartCapacity];

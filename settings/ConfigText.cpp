@@ -33,12 +33,9 @@ std::u16string_view DecimalText(int value, char16_t (&digits)[12]) {
 const char16_t* GetConfigText() {
   // The format goes in as plain text: its percent signs are shown, never
   // interpreted, so a format the export would refuse still shows as typed.
-  const std::u16string_view format(
-      exportSettings.numberFormat,
-      BoundedLength(exportSettings.numberFormat, kNumberFormatCapacity - 1));
   char16_t digits[12];
   BoundedJoin(configText, kConfigTextCapacity,
-              {kFormatLabel, format, kDivideLabel,
+              {kFormatLabel, CurrentNumberFormat(), kDivideLabel,
                DecimalText(exportSettings.divideRgbByAlpha, digits)});
   return configText;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 inline constexpr std::size_t kNumberFormatCapacity = 260;  // characters, with the zero
 
@@ -17,3 +18,7 @@ struct ExportSettings {
 // Changed only by OK in the settings dialog; read by the export for every
 // frame and by the settings text.
 extern ExportSettings exportSettings;
+
+// The number format as it stands now: the text up to its zero, within the
+// buffer even if no zero were there.
+std::u16string_view CurrentNumberFormat();
