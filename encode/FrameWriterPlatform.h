@@ -1,7 +1,7 @@
 // The platform operations that the PNG frame writer uses, as plain function
-// pointers: the writer's steps run the same against GDI+ and global memory
-// in the Windows build and against a recording fake in the tests. Handles
-// (the GDI+ token aside) are opaque pointers.
+// pointers: the writer's steps run the same against GDI+, global memory and
+// the file system in the Windows build and against a recording fake in the
+// tests. Handles (the GDI+ token aside) are opaque pointers.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,13 @@ inline constexpr std::int32_t kPixelFormat32bppArgb = 0x26200A;
 // GDI+'s status for success; every other status is a failure.
 inline constexpr std::int32_t kGdiplusOk = 0;
 
+// How making a new, empty file ended.
+enum class NewFileResult {
+  created,
+  nameTaken,  // something, a file or a folder, is already there
+  failed,     // no file could be made there: no folder, no space, no right
+};
+
 struct FrameWriterPlatform {
   // GdiplusStartup with version 1 and no output record. True when it
   // succeeded and left a token in *token; false leaves no usable token.
@@ -71,4 +78,16 @@ struct FrameWriterPlatform {
 
   // Bitmap::Save to exactly path with the encoder and no encoder parameters.
   std::int32_t (*saveBitmap)(void* bitmap, const char16_t* path, const EncoderClsid* encoder);
+
+  // CreateFileW with CREATE_NEW, closed at once: reserves a name that no
+  // other file has, atomically.
+  NewFileResult (*createNewFile)(const char16_t* path);
+  // MoveFileExW with MOVEFILE_REPLACE_EXISTING: puts a file under a name in
+  // one step, over whatever file had it. False leaves both as they were.
+  bool (*replaceFile)(const char16_t* from, const char16_t* to);
+  // DeleteFileW.
+  bool (*deleteFile)(const char16_t* path);
+  // A number that differs between processes (the process id), so that two
+  // exports into one folder seldom try the same temporary name.
+  std::uint32_t (*processNumber)();
 };

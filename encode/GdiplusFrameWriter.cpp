@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "encode/SavePngFrameWith.h"
 
 namespace {
 
@@ -25,6 +24,8 @@ static_assert(kGdiplusOk == Gdiplus::Ok);
 static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR));
 
 Gdiplus::Bitmap* AsBitmap(void* bitmap) { return static_cast<Gdiplus::Bitmap*>(bitmap); }
+
+const WCHAR* AsWide(const char16_t* text) { return reinterpret_cast<const WCHAR*>(text); }
 
 bool StartGdiplus(std::uintptr_t* token) {
   // Version 1, no debug callback, GDI+'s background thread, external codecs.
@@ -77,9 +78,29 @@ std::int32_t GetEncoderList(std::uint32_t count, std::uint32_t byteSize, void* b
 }
 
 std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
-  return AsBitmap(bitmap)->Save(reinterpret_cast<const WCHAR*>(path),
-                                reinterpret_cast<const CLSID*>(encoder), nullptr);
+  return AsBitmap(bitmap)->Save(AsWide(path), reinterpret_cast<const CLSID*>(encoder), nullptr);
 }
+
+NewFileResult CreateNewFile(const char16_t* path) {
+  // No sharing while it is open: for this moment the name is ours alone.
+  const HANDLE file = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::nameTaken
+                                                                        : NewFileResult::failed;
+  }
+  CloseHandle(file);
+  return NewFileResult::created;
+}
+
+bool MoveOverName(const char16_t* from, const char16_t* to) {
+  return MoveFileExW(AsWide(from), AsWide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool RemoveFile(const char16_t* path) { return DeleteFileW(AsWide(path)) != FALSE; }
+
+std::uint32_t ProcessNumber() { return GetCurrentProcessId(); }
 
 constexpr FrameWriterPlatform kGdiplusPlatform = {
     .startGdiplus = StartGdiplus,
@@ -94,13 +115,12 @@ constexpr FrameWriterPlatform kGdiplusPlatform = {
     .freeEncoderList = FreeEncoderList,
     .getEncoderList = GetEncoderList,
     .saveBitmap = SaveBitmap,
+    .createNewFile = CreateNewFile,
+    .replaceFile = MoveOverName,
+    .deleteFile = RemoveFile,
+    .processNumber = ProcessNumber,
 };
 
 }  // namespace
 
 const FrameWriterPlatform& GdiplusFrameWriterPlatform() { return kGdiplusPlatform; }
-
-FrameSaveResult SavePngFrame(const std::uint16_t* frame, int width, int height,
-                             const char16_t* path, int divideRgbByAlpha) {
-  return SavePngFrameWith(kGdiplusPlatform, frame, width, height, path, divideRgbByAlpha);
-}

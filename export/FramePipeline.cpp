@@ -1,20 +1,11 @@
 #include "export/FramePipeline.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
-#include <vector>
 
-#include "encode/ConvertFrameToArgb.h"
 #include "encode/FindPngEncoder.h"
 #include "encode/SavePngFrameWith.h"
-#include "export/FramePathOfIndex.h"
-#include "settings/BoundedText.h"
-#include "settings/ExportSettings.h"
 
 namespace {
 
@@ -23,144 +14,127 @@ namespace {
 constexpr int kMaxEncodingThreads = 64;
 
 // A frame in flight holds its ARGB buffer, and the encoder keeps working
-// data of about the same size while it writes the file.
-constexpr std::uint64_t kMemoryPerFramePerBufferByte = 2;
+// data of about the same size while it writes the file: two buffers' worth
+// of memory for each frame.
+constexpr std::uint64_t kMemoryBytesPerFrameBufferByte = 2;
 
-// One converted frame on its way to a file. The buffers are allocated once
-// per export and reused: a reused buffer is written whole by the next
-// frame's conversion, and is already paged in.
-struct FrameSlot {
-  void* buffer = nullptr;
-  char16_t path[kSavePathCapacity] = {};
-};
+int SlotIndexOf(const FramePipeline* pipeline, const FrameSlot* slot) {
+  return static_cast<int>(slot - pipeline->slots.get());
+}
 
-struct Pipeline {
-  const FrameWriterPlatform* writer = nullptr;
-  int width = 0;
-  int height = 0;
-  EncoderClsid encoder{};
-  std::vector<FrameSlot> slots;
+void NoteFailedFrame(FramePipeline* pipeline, int frameIndex) {
+  pipeline->firstFailedFrame = std::min(pipeline->firstFailedFrame, frameIndex);
+}
 
-  std::mutex mutex;
-  std::condition_variable frameQueued;  // workers wait for a frame or the end
-  std::condition_variable slotFreed;    // the host waits for a free buffer
-  std::vector<int> freeSlots;           // guarded by mutex, as are the rest
-  std::deque<int> queuedSlots;          // converted frames in frame order
-  bool noMoreFrames = false;
-  bool frameFailed = false;
-};
+// Encodes the slot's frame into a temporary file; no lock is held.
+FrameSaveResult EncodeFrame(const FramePipeline* pipeline, FrameSlot* slot) {
+  if (slot->buffer == nullptr) return FrameSaveResult::bufferNotAllocated;
+  // Without GDI+ a frame ends where its bitmap would have been made.
+  if (!pipeline->gdiplusStarted) return FrameSaveResult::bitmapNotCreated;
+  return SaveArgbBufferToTemporaryFile(*pipeline->writer, slot->buffer, pipeline->width,
+                                       pipeline->height, slot->framePath,
+                                       pipeline->encoderFound ? &pipeline->encoder : nullptr,
+                                       slot->temporaryPath);
+}
 
-void EncodeQueuedFrames(Pipeline* pipeline) {
+// Records the slot's result, then, unless another thread is at it, puts
+// every encoded frame at the head of the frame order in place. The moves
+// run without the lock, one thread at a time and in frame order, so the
+// last of several frames that share a name is the one that stays.
+void FinishFrame(FramePipeline* pipeline, FrameSlot* slot, std::unique_lock<std::mutex>& lock) {
+  slot->encoded = true;
+  if (slot->result != FrameSaveResult::saved) NoteFailedFrame(pipeline, slot->frameIndex);
+  if (pipeline->committing) return;  // that thread will come to this frame
+  pipeline->committing = true;
+  while (!pipeline->slotsInFrameOrder.empty() &&
+         pipeline->slots[pipeline->slotsInFrameOrder.front()].encoded) {
+    const int slotIndex = pipeline->slotsInFrameOrder.front();
+    pipeline->slotsInFrameOrder.pop_front();
+    FrameSlot& head = pipeline->slots[slotIndex];
+    // Every earlier frame is in place exactly when none of them failed.
+    const bool saved = head.result == FrameSaveResult::saved;
+    const bool putInPlace = saved && head.frameIndex < pipeline->firstFailedFrame;
+    lock.unlock();
+    bool inPlace = true;
+    if (putInPlace) {
+      inPlace = PutTemporaryFileInPlace(*pipeline->writer, head.temporaryPath, head.framePath) ==
+                FrameSaveResult::saved;
+    } else if (saved) {
+      RemoveTemporaryFile(*pipeline->writer, head.temporaryPath);
+    }
+    lock.lock();
+    if (!inPlace) NoteFailedFrame(pipeline, head.frameIndex);
+    head.encoded = false;
+    pipeline->freeSlots.push_back(slotIndex);
+    pipeline->slotFreed.notify_one();
+  }
+  pipeline->committing = false;
+}
+
+void EncodeQueuedFrames(FramePipeline* pipeline) {
   std::unique_lock lock(pipeline->mutex);
   for (;;) {
     pipeline->frameQueued.wait(
         lock, [&] { return !pipeline->queuedSlots.empty() || pipeline->noMoreFrames; });
     // Frames queued before a failure or an abort are still written.
     if (pipeline->queuedSlots.empty()) return;
-    const int slotIndex = pipeline->queuedSlots.front();
+    FrameSlot* const slot = &pipeline->slots[pipeline->queuedSlots.front()];
     pipeline->queuedSlots.pop_front();
+    // A frame after a failed one would only be removed again: it is not
+    // encoded at all, and leaves no temporary file to remove.
+    const bool wanted = slot->frameIndex < pipeline->firstFailedFrame;
     lock.unlock();
-
-    FrameSlot& slot = pipeline->slots[slotIndex];
-    const FrameSaveResult result =
-        SaveArgbBufferWith(*pipeline->writer, slot.buffer, pipeline->width, pipeline->height,
-                           slot.path, &pipeline->encoder);
-
+    slot->result = wanted ? EncodeFrame(pipeline, slot) : FrameSaveResult::saveFailed;
     lock.lock();
-    if (result != FrameSaveResult::saved) pipeline->frameFailed = true;
-    pipeline->freeSlots.push_back(slotIndex);
-    pipeline->slotFreed.notify_one();
+    FinishFrame(pipeline, slot, lock);
   }
 }
 
-// A free slot for the next frame, waiting while every buffer is in flight;
-// -1 once a frame has failed, so that nothing more is fetched.
-int TakeFreeSlot(Pipeline* pipeline) {
-  std::unique_lock lock(pipeline->mutex);
-  pipeline->slotFreed.wait(
-      lock, [&] { return !pipeline->freeSlots.empty() || pipeline->frameFailed; });
-  if (pipeline->frameFailed) return -1;
-  const int slotIndex = pipeline->freeSlots.back();
-  pipeline->freeSlots.pop_back();
-  return slotIndex;
-}
-
-void QueueFrame(Pipeline* pipeline, int slotIndex) {
-  {
-    const std::lock_guard lock(pipeline->mutex);
-    pipeline->queuedSlots.push_back(slotIndex);
+// Up to `count` slots with a buffer each, as many as memory gives; always
+// at least one slot, whose buffer may be null.
+bool AllocateSlots(FramePipeline* pipeline, int count, const std::size_t* frameBytes) {
+  pipeline->slots.reset(new (std::nothrow) FrameSlot[static_cast<std::size_t>(count)]);
+  if (pipeline->slots == nullptr && count > 1) {
+    count = 1;
+    pipeline->slots.reset(new (std::nothrow) FrameSlot[1]);
   }
-  pipeline->frameQueued.notify_one();
-}
-
-void MarkFrameFailed(Pipeline* pipeline) {
-  const std::lock_guard lock(pipeline->mutex);
-  pipeline->frameFailed = true;
-}
-
-// The frame loop on the host's thread. The callbacks come in the order of
-// the one-frame-at-a-time export; the pixels are converted before the host
-// is called again, since they are valid only until then.
-void FetchAndConvertFrames(const OutputJob* job, SavePathParts* parts, Pipeline* pipeline) {
-  const int frameCount = job->frameCount;
-  for (int i = 0; i < frameCount; ++i) {
-    const int slotIndex = TakeFreeSlot(pipeline);
-    if (slotIndex < 0) return;
-    job->reportProgress(i, frameCount);
-    if (job->isAborted()) return;
-    const void* const pixels = job->getFrame(i, kFrameFormatHf64);
-    if (pixels == nullptr || !ComposePathOfFrame(parts, i)) {
-      MarkFrameFailed(pipeline);
-      return;
-    }
-    FrameSlot& slot = pipeline->slots[slotIndex];
-    ConvertFrameToArgb(static_cast<const std::uint16_t*>(pixels), job->width, job->height,
-                       exportSettings.divideRgbByAlpha, static_cast<std::uint32_t*>(slot.buffer));
-    BoundedCopy(slot.path, kSavePathCapacity, parts->path);
-    QueueFrame(pipeline, slotIndex);
-  }
-}
-
-void FreeBuffers(Pipeline* pipeline) {
-  for (FrameSlot& slot : pipeline->slots) {
-    if (slot.buffer != nullptr) pipeline->writer->freeFrameBuffer(slot.buffer);
-  }
-}
-
-// Buffers for up to `count` frames; fewer when memory runs out first.
-bool AllocateSlots(Pipeline* pipeline, std::size_t frameBytes, int count) {
-  try {
-    pipeline->slots.resize(static_cast<std::size_t>(count));
-    pipeline->freeSlots.reserve(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (pipeline->slots == nullptr) return false;
+  pipeline->slotCount = count;
+  if (frameBytes == nullptr) return true;
   for (int i = 0; i < count; ++i) {
-    void* const buffer = pipeline->writer->allocateFrameBuffer(frameBytes);
+    void* const buffer = pipeline->writer->allocateFrameBuffer(*frameBytes);
     if (buffer == nullptr) break;
-    pipeline->slots[static_cast<std::size_t>(i)].buffer = buffer;
-    pipeline->freeSlots.push_back(i);
+    pipeline->slots[i].buffer = buffer;
   }
-  return pipeline->freeSlots.size() >= 2;
+  return true;
+}
+
+int BuffersHad(const FramePipeline* pipeline) {
+  int count = 0;
+  while (count < pipeline->slotCount && pipeline->slots[count].buffer != nullptr) ++count;
+  return count;
+}
+
+// Keeps the first `count` slots (at least one) and frees the buffers of the rest.
+void KeepSlots(FramePipeline* pipeline, int count) {
+  count = std::max(count, 1);
+  for (int i = count; i < pipeline->slotCount; ++i) {
+    if (pipeline->slots[i].buffer != nullptr) {
+      pipeline->writer->freeFrameBuffer(pipeline->slots[i].buffer);
+      pipeline->slots[i].buffer = nullptr;
+    }
+  }
+  pipeline->slotCount = std::min(pipeline->slotCount, count);
 }
 
 // Starts up to `count` workers; as many as the system gives.
-void StartWorkers(Pipeline* pipeline, int count, std::vector<std::thread>* workers) {
+void StartWorkers(FramePipeline* pipeline, int count) {
   try {
-    workers->reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) workers->emplace_back(EncodeQueuedFrames, pipeline);
+    pipeline->workers.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) pipeline->workers.emplace_back(EncodeQueuedFrames, pipeline);
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
-}
-
-void StopWorkers(Pipeline* pipeline, std::vector<std::thread>* workers) {
-  {
-    const std::lock_guard lock(pipeline->mutex);
-    pipeline->noMoreFrames = true;
-  }
-  pipeline->frameQueued.notify_all();
-  for (std::thread& worker : *workers) worker.join();
 }
 
 }  // namespace
@@ -170,7 +144,7 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
   const int threads = std::min({coreCount, kMaxEncodingThreads, frameCount});
   if (threads < 2 || frameBytes == 0) return {1, 1};
   const std::uint64_t framesByMemory =
-      availableMemoryBytes / 2 / (kMemoryPerFramePerBufferByte * frameBytes);
+      availableMemoryBytes / 2 / (kMemoryBytesPerFrameBufferByte * frameBytes);
   const int framesWanted = std::min(threads + (threads + 3) / 4, frameCount);
   const int frames = static_cast<int>(
       std::min<std::uint64_t>(framesByMemory, static_cast<std::uint64_t>(framesWanted)));
@@ -178,39 +152,91 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
   return {std::min(threads, frames), frames};
 }
 
-FramePipelineOutcome RunFramePipeline(const OutputJob* job, SavePathParts* parts,
-                                      const ExportMachine& machine, FramePipelinePlan plan,
-                                      std::size_t frameBytes) {
-  const FrameWriterPlatform& writer = *machine.writer;
-  Pipeline pipeline;
-  pipeline.writer = &writer;
-  pipeline.width = job->width;
-  pipeline.height = job->height;
+bool OpenFramePipeline(FramePipeline* pipeline, const FrameWriterPlatform& writer,
+                       FramePipelinePlan plan, int width, int height,
+                       const std::size_t* frameBytes) {
+  pipeline->writer = &writer;
+  pipeline->width = width;
+  pipeline->height = height;
+  pipeline->gdiplusStarted = writer.startGdiplus(&pipeline->gdiplusToken);
+  pipeline->encoderFound = pipeline->gdiplusStarted && FindPngEncoder(writer, &pipeline->encoder);
 
-  // Anything missing here is left for the one-frame-at-a-time export, which
-  // then ends the job exactly as it would have ended anyway.
-  std::uintptr_t token = 0;
-  if (!writer.startGdiplus(&token)) return FramePipelineOutcome::notStarted;
-  std::vector<std::thread> workers;
-  if (FindPngEncoder(writer, &pipeline.encoder) &&
-      AllocateSlots(&pipeline, frameBytes, plan.framesInFlight)) {
-    StartWorkers(&pipeline,
-                 std::min(plan.encodingThreads, static_cast<int>(pipeline.freeSlots.size())),
-                 &workers);
+  // Frames in parallel need GDI+, its encoder and two buffers at least.
+  const bool parallel = plan.encodingThreads >= 2 && pipeline->encoderFound && frameBytes != nullptr;
+  if (!AllocateSlots(pipeline, parallel ? plan.framesInFlight : 1, frameBytes)) {
+    if (pipeline->gdiplusStarted) writer.shutdownGdiplus(pipeline->gdiplusToken);
+    return false;
   }
-  if (workers.empty()) {
-    FreeBuffers(&pipeline);
-    writer.shutdownGdiplus(token);
-    return FramePipelineOutcome::notStarted;
+  const int buffers = BuffersHad(pipeline);
+  if (parallel && buffers >= 2) {
+    KeepSlots(pipeline, buffers);
+    StartWorkers(pipeline, std::min(plan.encodingThreads, buffers));
   }
+  if (pipeline->workers.empty()) KeepSlots(pipeline, 1);
 
-  FetchAndConvertFrames(job, parts, &pipeline);
+  pipeline->freeSlots.reserve(static_cast<std::size_t>(pipeline->slotCount));
+  for (int i = pipeline->slotCount - 1; i >= 0; --i) pipeline->freeSlots.push_back(i);
+  return true;
+}
 
-  // Every bitmap is deleted by the worker that made it, so once the workers
-  // are joined only the buffers and GDI+ itself remain.
-  StopWorkers(&pipeline, &workers);
-  FreeBuffers(&pipeline);
-  writer.shutdownGdiplus(token);
-  return pipeline.frameFailed ? FramePipelineOutcome::frameFailed
-                              : FramePipelineOutcome::finished;
+FrameSlot* TakeFreeSlot(FramePipeline* pipeline) {
+  std::unique_lock lock(pipeline->mutex);
+  pipeline->slotFreed.wait(lock, [&] {
+    return !pipeline->freeSlots.empty() || pipeline->firstFailedFrame != kNoFrameFailed;
+  });
+  if (pipeline->firstFailedFrame != kNoFrameFailed) return nullptr;
+  FrameSlot* const slot = &pipeline->slots[pipeline->freeSlots.back()];
+  pipeline->freeSlots.pop_back();
+  return slot;
+}
+
+void ReturnUnusedSlot(FramePipeline* pipeline, FrameSlot* slot) {
+  const std::lock_guard lock(pipeline->mutex);
+  pipeline->freeSlots.push_back(SlotIndexOf(pipeline, slot));
+}
+
+void FailFrameBeforeSubmitting(FramePipeline* pipeline, FrameSlot* slot, int frameIndex) {
+  const std::lock_guard lock(pipeline->mutex);
+  NoteFailedFrame(pipeline, frameIndex);
+  pipeline->freeSlots.push_back(SlotIndexOf(pipeline, slot));
+}
+
+void SubmitFrame(FramePipeline* pipeline, FrameSlot* slot, int frameIndex) {
+  slot->frameIndex = frameIndex;
+  slot->encoded = false;
+  const int slotIndex = SlotIndexOf(pipeline, slot);
+  if (pipeline->workers.empty()) {
+    {
+      const std::lock_guard lock(pipeline->mutex);
+      pipeline->slotsInFrameOrder.push_back(slotIndex);
+    }
+    slot->result = EncodeFrame(pipeline, slot);
+    std::unique_lock lock(pipeline->mutex);
+    FinishFrame(pipeline, slot, lock);
+    return;
+  }
+  {
+    const std::lock_guard lock(pipeline->mutex);
+    pipeline->slotsInFrameOrder.push_back(slotIndex);
+    pipeline->queuedSlots.push_back(slotIndex);
+  }
+  pipeline->frameQueued.notify_one();
+}
+
+bool CloseFramePipeline(FramePipeline* pipeline) {
+  {
+    const std::lock_guard lock(pipeline->mutex);
+    pipeline->noMoreFrames = true;
+  }
+  pipeline->frameQueued.notify_all();
+  // The workers put every frame in place or remove it before they end, and
+  // each deletes the bitmaps it made: only the buffers and GDI+ remain.
+  for (std::thread& worker : pipeline->workers) worker.join();
+  pipeline->workers.clear();
+  for (int i = 0; i < pipeline->slotCount; ++i) {
+    if (pipeline->slots[i].buffer != nullptr) pipeline->writer->freeFrameBuffer(pipeline->slots[i].buffer);
+    pipeline->slots[i].buffer = nullptr;
+  }
+  if (pipeline->gdiplusStarted) pipeline->writer->shutdownGdiplus(pipeline->gdiplusToken);
+  return pipeline->firstFailedFrame == kNoFrameFailed;
 }

@@ -6,20 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "export/ExportJob.h"
+
 // Texts crossing the boundary are UTF-16. Portable code uses char16_t
 // (Linux's wchar_t is 32 bits); on Windows it has the same representation
 // as the wchar_t that Win32 takes.
 using HostText = char16_t;
 
-// getFrame(frame index, format code) -> the frame's pixels, or null.
-using GetFrameCallback = void* (*)(int frameIndex, std::uint32_t formatCode);
-// isAborted() -> nonzero once the user has cancelled the export.
-using IsAbortedCallback = bool (*)();
-// reportProgress(current index, total); the host's answer is ignored.
-using ReportProgressCallback = bool (*)(int currentIndex, int total);
-
-// The format code that asks for HF64 frames: its bytes in memory spell "HF64".
-inline constexpr std::uint32_t kFrameFormatHf64 = 0x34364648;
+// The callbacks' types and the HF64 format code are the export's own
+// (export/ExportJob.h): the record hands them over unchanged.
 
 // One HF64 pixel: four little-endian binary16 values; rows are adjacent,
 // top row first, so a frame is width x height x 8 bytes.

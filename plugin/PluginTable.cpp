@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "export/OutputSequence.h"
+#include "plugin/OutputSequence.h"
 #include "plugin/OutputPluginTable.h"
-#include "settings/ConfigDialog.h"
+#include "plugin/ConfigDialog.h"
 #include "settings/ConfigText.h"
 
 namespace {

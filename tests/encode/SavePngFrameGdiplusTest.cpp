@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -161,7 +162,37 @@ const FrameWriterPlatform kRecordedPlatform = {
           recording.calls.push_back("Save");
           return real.saveBitmap(bitmap, path, encoder);
         },
+    .createNewFile =
+        [](const char16_t* path) {
+          recording.calls.push_back("CreateNewFile");
+          return real.createNewFile(path);
+        },
+    .replaceFile =
+        [](const char16_t* from, const char16_t* to) {
+          recording.calls.push_back("ReplaceFile");
+          return real.replaceFile(from, to);
+        },
+    .deleteFile =
+        [](const char16_t* path) {
+          recording.calls.push_back("DeleteFile");
+          return real.deleteFile(path);
+        },
+    .processNumber = [] { return real.processNumber(); },
 };
+
+// The names in a folder, "." and ".." aside.
+std::vector<std::u16string> NamesIn(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (name != u"." && name != u"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
 
 class SavePngFrameGdiplusTest : public ::testing::Test {
  protected:
@@ -182,32 +213,45 @@ TEST_F(SavePngFrameGdiplusTest, WritesTheFrameAtExactlyThePath) {
   WriteExpectedWords(Converted(frame));
 }
 
-TEST_F(SavePngFrameGdiplusTest, SavedFrameReleasesEverything) {
+// Through the real GDI+ and file system: the frame is saved to a temporary
+// file beside its name and moved under it, and a save that cannot be made
+// leaves nothing; every path releases what it took.
+TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNoTemporaryFile) {
   const std::vector<std::uint16_t> frame = TestFrame();
-  const std::u16string path = InOutput(kWrappedFrameName);
-  ASSERT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
-                             kDivide),
-            FrameSaveResult::saved);
-  EXPECT_THAT(recording.calls,
-              ElementsAre("GdiplusStartup", "GlobalAlloc " + std::to_string(kWidth * kHeight * 4),
-                          "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
-                          "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "Save",
-                          "DeleteBitmap", "GlobalFree", "GdiplusShutdown"));
-}
-
-TEST_F(SavePngFrameGdiplusTest, MissingDirectoryFailsTheSaveAndReleasesEverything) {
-  const std::vector<std::uint16_t> frame = TestFrame();
-  const std::u16string missing = InOutput(u"missing");
-  const std::u16string path = missing + u"\\frame.png";
-  EXPECT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
-                             kDivide),
-            FrameSaveResult::saveFailed);
-  EXPECT_THAT(recording.calls,
-              ElementsAre("GdiplusStartup", "GlobalAlloc " + std::to_string(kWidth * kHeight * 4),
-                          "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
-                          "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "Save",
-                          "DeleteBitmap", "GlobalFree", "GdiplusShutdown"));
-  EXPECT_EQ(GetFileAttributesW(Wide(missing)), INVALID_FILE_ATTRIBUTES);
+  const std::string bufferBytes = "GlobalAlloc " + std::to_string(kWidth * kHeight * 4);
+  const std::vector<std::string> upToTheSave = {
+      "GdiplusStartup", bufferBytes, "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
+      "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "CreateNewFile"};
+  struct Case {
+    const char* what;
+    std::u16string folder;
+    FrameSaveResult result;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {"saved", outputDirectory, FrameSaveResult::saved,
+       {"Save", "DeleteBitmap", "ReplaceFile", "GlobalFree", "GdiplusShutdown"}},
+      {"no folder", InOutput(u"missing"), FrameSaveResult::saveFailed,
+       {"DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recording = Recording{};
+    const std::u16string path = c.folder + u"\\" + kWrappedFrameName;
+    EXPECT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
+                               kDivide),
+              c.result);
+    std::vector<std::string> calls = upToTheSave;
+    calls.insert(calls.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(recording.calls, calls);
+    const std::vector<std::u16string> names = NamesIn(c.folder);
+    EXPECT_EQ(std::count(names.begin(), names.end(), kWrappedFrameName),
+              c.result == FrameSaveResult::saved ? 1 : 0);
+    for (const std::u16string& name : names) {
+      EXPECT_FALSE(name.starts_with(u"~Pevrosa-")) << "a temporary file is left";
+    }
+  }
+  EXPECT_EQ(GetFileAttributesW(Wide(InOutput(u"missing"))), INVALID_FILE_ATTRIBUTES);
 }
 
 // The writer has no test of its own for an empty frame: it ends as the

@@ -1,4 +1,4 @@
-// Whole export jobs through OutputSequence and the real PNG writer (GDI+),
+// Whole export jobs through the export and the real PNG writer (GDI+),
 // run under Wine by tests/write-under-wine-then-check.sh. This program runs the jobs
 // through a small fake host and checks what the driver answered and asked
 // for; OutputSequenceEndToEndCheck.py then decodes the files on the Linux
@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "export/OutputSequence.h"
+#include <thread>
+
+#include "encode/GdiplusFrameWriter.h"
+#include "export/ExportFrameSequence.h"
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
 
@@ -72,15 +75,21 @@ bool RunJob(const std::u16string& savePath, int frameCount, int abortAtFrame = -
   host = Host{};
   host.abortAtFrame = abortAtFrame;
   for (int i = 0; i < frameCount; ++i) host.frames.push_back(Frame(i));
-  OutputJob job{};
-  job.width = kWidth;
-  job.height = kHeight;
-  job.frameCount = frameCount;
-  job.savePath = savePath.c_str();
-  job.getFrame = GetFrame;
-  job.isAborted = IsAborted;
-  job.reportProgress = ReportProgress;
-  return OutputSequence(&job);
+  const ExportJob job = {
+      .width = kWidth,
+      .height = kHeight,
+      .frameCount = frameCount,
+      .savePath = savePath.c_str(),
+      .getFrame = GetFrame,
+      .isAborted = IsAborted,
+      .reportProgress = ReportProgress,
+  };
+  const ExportMachine machine = {
+      .writer = &GdiplusFrameWriterPlatform(),
+      .coreCount = static_cast<int>(std::thread::hardware_concurrency()),
+      .availableMemoryBytes = 1ull << 32,
+  };
+  return ExportFrameSequence(job, machine);
 }
 
 class OutputSequenceEndToEnd : public testing::Test {

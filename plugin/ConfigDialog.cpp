@@ -1,6 +1,6 @@
 // The Win32 side of the settings dialog: the dialog services bound to
 // user32, the dialog procedure, and the entry point the host calls.
-#include "settings/ConfigDialog.h"
+#include "plugin/ConfigDialog.h"
 
 #include <windows.h>
 

@@ -1,5 +1,7 @@
-// The entry point on Windows: the export given GDI+ and what the system
-// says of the cores and the memory this process may use.
+// The output entry point on Windows: the export given GDI+ and what the
+// system says of the cores and the memory this process may use.
+#include "plugin/OutputSequence.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +9,8 @@
 #include <cstdint>
 
 #include "encode/GdiplusFrameWriter.h"
-#include "export/OutputSequence.h"
+#include "export/ExportFrameSequence.h"
+#include "plugin/ReadOutputJob.h"
 
 namespace {
 
@@ -37,10 +40,11 @@ std::uint64_t AvailableMemoryBytes() {
 }  // namespace
 
 bool OutputSequence(const OutputJob* job) {
+  const ExportJob exportJob = ReadOutputJob(job);
   const ExportMachine machine = {
       .writer = &GdiplusFrameWriterPlatform(),
       .coreCount = UsableCoreCount(),
       .availableMemoryBytes = AvailableMemoryBytes(),
   };
-  return OutputSequenceOn(job, machine);
+  return ExportFrameSequence(exportJob, machine);
 }

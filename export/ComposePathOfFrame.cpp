@@ -1,4 +1,4 @@
-#include "export/FramePathOfIndex.h"
+#include "export/ComposePathOfFrame.h"
 
 #include "export/FrameNumberFormat.h"
 #include "settings/ExportSettings.h"

@@ -1,0 +1,133 @@
+#include <atomic>
+#include <limits>
+
+#include "encode/ConvertFrameToArgb.h"
+#include "encode/FindPngEncoder.h"
+#include "encode/SavePngFrameWith.h"
+#include "encode/TemporaryFramePath.h"
+
+namespace {
+
+// Names that another file already has are skipped; this many in a row mean
+// something else is wrong.
+constexpr int kTemporaryNameAttempts = 64;
+
+// Numbers for temporary names, shared by every thread of the process.
+std::atomic<std::uint32_t> temporaryNameCounter{0};
+
+// The next temporary name's number: the counter spread over 32 bits and
+// offset by the process, so that names look unrelated and two processes
+// exporting into one folder seldom meet.
+std::uint32_t NextTemporaryNumber(const FrameWriterPlatform& platform) {
+  const std::uint32_t count = temporaryNameCounter.fetch_add(1, std::memory_order_relaxed);
+  return (count * 0x9E3779B1u) ^ (platform.processNumber() * 0x85EBCA77u);
+}
+
+// Reserves a new temporary file in the frame's folder: CREATE_NEW makes
+// sure that no file of anyone else's is ever taken over.
+bool CreateTemporaryFile(const FrameWriterPlatform& platform, const char16_t* framePath,
+                         char16_t* temporaryPath) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    if (!ComposeTemporaryPath(framePath, NextTemporaryNumber(platform), temporaryPath,
+                              kTemporaryPathCapacity)) {
+      return false;
+    }
+    switch (platform.createNewFile(temporaryPath)) {
+      case NewFileResult::created: return true;
+      case NewFileResult::nameTaken: continue;
+      case NewFileResult::failed: return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The product is taken in 64 bits, where it cannot overflow, and then held
+// to the range.
+bool ArgbFrameByteCount(int width, int height, std::size_t* byteCount) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  if (pixels < 0 || pixels > std::numeric_limits<std::int32_t>::max() / 4) return false;
+  *byteCount = static_cast<std::size_t>(pixels * 4);
+  return true;
+}
+
+FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platform, void* buffer,
+                                              int width, int height, const char16_t* framePath,
+                                              const EncoderClsid* encoder,
+                                              char16_t* temporaryPath) {
+  // The bitmap reads the buffer in place, top row first. The stride wraps
+  // as a 32-bit value would only when the height is 0, and GDI+ refuses an
+  // empty bitmap whatever the stride.
+  const int stride = static_cast<int>(static_cast<std::uint32_t>(width) * 4u);
+  void* const bitmap =
+      platform.createBitmap(width, height, stride, kPixelFormat32bppArgb, buffer);
+  if (bitmap == nullptr) return FrameSaveResult::bitmapNotCreated;
+
+  FrameSaveResult result = FrameSaveResult::saved;
+  EncoderClsid foundEncoder{};
+  if (platform.takeBitmapStatus(bitmap) != kGdiplusOk) {
+    result = FrameSaveResult::bitmapNotCreated;
+  } else if (encoder == nullptr && !FindPngEncoder(platform, &foundEncoder)) {
+    result = FrameSaveResult::encoderNotFound;
+  } else if (!CreateTemporaryFile(platform, framePath, temporaryPath)) {
+    result = FrameSaveResult::saveFailed;
+  } else if (platform.saveBitmap(bitmap, temporaryPath, encoder ? encoder : &foundEncoder) !=
+             kGdiplusOk) {
+    // Whatever part of the file the save wrote goes with it.
+    platform.deleteFile(temporaryPath);
+    result = FrameSaveResult::saveFailed;
+  }
+  platform.deleteBitmap(bitmap);
+  return result;
+}
+
+FrameSaveResult PutTemporaryFileInPlace(const FrameWriterPlatform& platform,
+                                        const char16_t* temporaryPath, const char16_t* framePath) {
+  if (platform.replaceFile(temporaryPath, framePath)) return FrameSaveResult::saved;
+  platform.deleteFile(temporaryPath);
+  return FrameSaveResult::saveFailed;
+}
+
+void RemoveTemporaryFile(const FrameWriterPlatform& platform, const char16_t* temporaryPath) {
+  platform.deleteFile(temporaryPath);
+}
+
+FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
+                                 int width, int height, const char16_t* path,
+                                 bool divideRgbByAlpha) {
+  if (frame == nullptr || path == nullptr) return FrameSaveResult::nullArgument;
+
+  // A failed start-up leaves no token: GDI+ is then neither called nor
+  // shut down, and the frame ends where the bitmap would have been made.
+  std::uintptr_t token = 0;
+  const bool gdiplusStarted = platform.startGdiplus(&token);
+
+  std::size_t byteCount = 0;
+  void* buffer = nullptr;
+  if (ArgbFrameByteCount(width, height, &byteCount)) {
+    buffer = platform.allocateFrameBuffer(byteCount);
+  }
+  if (buffer == nullptr) {
+    if (gdiplusStarted) platform.shutdownGdiplus(token);
+    return FrameSaveResult::bufferNotAllocated;
+  }
+
+  ConvertFrameToArgb(frame, width, height, divideRgbByAlpha, static_cast<std::uint32_t*>(buffer));
+
+  FrameSaveResult result = FrameSaveResult::bitmapNotCreated;
+  if (gdiplusStarted) {
+    char16_t temporaryPath[kTemporaryPathCapacity];
+    result = SaveArgbBufferToTemporaryFile(platform, buffer, width, height, path, nullptr,
+                                           temporaryPath);
+    if (result == FrameSaveResult::saved) {
+      result = PutTemporaryFileInPlace(platform, temporaryPath, path);
+    }
+  }
+
+  // Reverse order of acquisition: the bitmap (deleted above) reads the
+  // buffer, and no GDI+ object may outlive the shut-down.
+  platform.freeFrameBuffer(buffer);
+  if (gdiplusStarted) platform.shutdownGdiplus(token);
+  return result;
+}

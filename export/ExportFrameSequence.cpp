@@ -1,0 +1,71 @@
+#include "export/ExportFrameSequence.h"
+
+#include <cstdint>
+
+#include "encode/ConvertFrameToArgb.h"
+#include "encode/SavePngFrameWith.h"
+#include "encode/TemporaryFramePath.h"
+#include "export/ComposePathOfFrame.h"
+#include "export/FrameNumberFormat.h"
+#include "export/FramePipeline.h"
+#include "export/SavePathParts.h"
+#include "export/WindowsDeviceName.h"
+#include "settings/BoundedText.h"
+#include "settings/ExportSettings.h"
+
+namespace {
+
+// The frame's path as it stands in parts->path names a file, not a device.
+bool NamesAFile(const SavePathParts& parts) {
+  const std::u16string_view path = parts.path;
+  return !IsWindowsDeviceName(path.substr(FileNameStartOf(path)));
+}
+
+}  // namespace
+
+bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
+  const int frameCount = job.frameCount;
+  if (frameCount <= 0) return true;  // nothing to do, whatever the path and the format
+
+  SavePathParts parts;
+  if (!SplitSavePath(job.savePath, &parts) || !IsUsableNumberFormat(CurrentNumberFormat())) {
+    return false;
+  }
+
+  std::size_t frameBytes = 0;
+  const bool frameFitsOneBuffer = ArgbFrameByteCount(job.width, job.height, &frameBytes);
+  const FramePipelinePlan plan =
+      PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes,
+                        frameFitsOneBuffer ? frameBytes : 0, frameCount);
+  FramePipeline pipeline;
+  if (!OpenFramePipeline(&pipeline, *machine.writer, plan, job.width, job.height,
+                         frameFitsOneBuffer ? &frameBytes : nullptr)) {
+    return false;
+  }
+
+  // The one frame loop. The host's callbacks come in its order, on this
+  // thread; the pixels are converted before the host is called again,
+  // since they are valid only until then; both settings are read anew for
+  // every frame.
+  for (int i = 0; i < frameCount; ++i) {
+    FrameSlot* const slot = TakeFreeSlot(&pipeline);
+    if (slot == nullptr) break;  // a frame failed
+    job.reportProgress(i, frameCount);
+    if (job.isAborted()) {
+      ReturnUnusedSlot(&pipeline, slot);
+      break;
+    }
+    const void* const pixels = job.getFrame(i, kFrameFormatHf64);
+    if (pixels == nullptr || !ComposePathOfFrame(&parts, i) || !NamesAFile(parts)) {
+      FailFrameBeforeSubmitting(&pipeline, slot, i);
+      break;
+    }
+    if (slot->buffer != nullptr) {
+      ConvertFrameToArgb(static_cast<const std::uint16_t*>(pixels), job.width, job.height,
+                         exportSettings.divideRgbByAlpha, static_cast<std::uint32_t*>(slot->buffer));
+    }
+    BoundedCopy(slot->framePath, kSavePathCapacity, parts.path);
+    SubmitFrame(&pipeline, slot, i);
+  }
+  return CloseFramePipeline(&pipeline);
+}

@@ -1,0 +1,9 @@
+// The output entry point named in the plug-in's table.
+#pragma once
+
+#include "plugin/OutputJob.h"
+
+// Writes the host's export job as numbered PNG files through GDI+, on as
+// many cores as the process may use. True when the job ran to its end or
+// the user aborted; false when it was refused or a frame failed.
+bool OutputSequence(const OutputJob* job);

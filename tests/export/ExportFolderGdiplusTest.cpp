@@ -1,0 +1,241 @@
+// Whole exports through the real GDI+ and file system (under Wine): the
+// folder an export leaves, names and bytes, and its result must be those of
+// the one-frame-at-a-time export on 2 cores and on all of them, whether it
+// succeeds, is aborted, or fails part way; a frame's name only ever holds a
+// complete file, and no temporary file is left.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "encode/GdiplusFrameWriter.h"
+#include "export/ExportFrameSequence.h"
+#include "settings/BoundedText.h"
+#include "settings/ExportSettings.h"
+#include "tests/support/TestFrames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+constexpr int kFrameCount = 48;
+
+struct Host {
+  std::vector<std::vector<std::uint16_t>> frames;
+  std::vector<std::uint16_t> handedOut;  // one buffer, refilled for every frame
+  int abortAtFrame = -1;
+  int nullFrameAt = -1;
+  int lastProgress = -1;
+  int framesFetched = 0;
+};
+Host host;
+
+void* GetFrame(int frameIndex, std::uint32_t) {
+  ++host.framesFetched;
+  if (frameIndex == host.nullFrameAt) return nullptr;
+  host.handedOut = host.frames[static_cast<std::size_t>(frameIndex)];
+  return host.handedOut.data();
+}
+bool IsAborted() { return host.lastProgress == host.abortAtFrame; }
+bool ReportProgress(int currentIndex, int) {
+  // The host reuses its buffer: the last frame's pixels are gone.
+  std::fill(host.handedOut.begin(), host.handedOut.end(), std::uint16_t{0x7E00});
+  host.lastProgress = currentIndex;
+  return true;
+}
+
+// Names and bytes of everything in a folder; folders show as "<folder>".
+std::map<std::string, std::string> FolderContents(const fs::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      contents[name] = "<folder>";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents[name] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return contents;
+}
+
+std::string FrameName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "shot_%05d.png", index);
+  return name;
+}
+
+std::string Names(const std::map<std::string, std::string>& contents) {
+  std::string names;
+  for (const auto& [name, bytes] : contents) names += name + " (" + std::to_string(bytes.size()) + ") ";
+  return names;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An earlier export's files under every frame name.
+void PutAnEarlierExport(const fs::path& directory) {
+  for (int i = 0; i < kFrameCount; ++i) WriteFile(directory / FrameName(i), "earlier " + FrameName(i));
+}
+
+struct Case {
+  const char* name;
+  bool result;
+  std::function<void(const fs::path&)> prepare{};
+  std::u16string format = u"_%05d";
+  std::u16string fileName = u"shot.png";
+  int abortAtFrame = -1;
+  int nullFrameAt = -1;
+
+};
+
+class ExportFolderGdiplus : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (int i = 0; i < kFrameCount; ++i) frames_.push_back(MakeTestFrame(i, kWidth, kHeight));
+    root_ = fs::temp_directory_path() / ("pevrosa-folder-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+  void SetUp() override { saved_ = exportSettings; }
+  void TearDown() override { exportSettings = saved_; }
+
+  // Runs the case into a new folder on `cores` cores.
+  static bool Export(const Case& c, const fs::path& directory, int cores) {
+    fs::create_directories(directory);
+    if (c.prepare) c.prepare(directory);
+    exportSettings.divideRgbByAlpha = 1;
+    BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, c.format.c_str());
+    host = Host{};
+    host.frames = frames_;
+    host.abortAtFrame = c.abortAtFrame;
+    host.nullFrameAt = c.nullFrameAt;
+    const std::wstring savePath = (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
+    const ExportJob job = {
+        .width = kWidth,
+        .height = kHeight,
+        .frameCount = kFrameCount,
+        .savePath = reinterpret_cast<const char16_t*>(savePath.c_str()),
+        .getFrame = GetFrame,
+        .isAborted = IsAborted,
+        .reportProgress = ReportProgress,
+    };
+    const ExportMachine machine = {.writer = &GdiplusFrameWriterPlatform(),
+                                   .coreCount = cores,
+                                   .availableMemoryBytes = 1ull << 32};
+    return ExportFrameSequence(job, machine);
+  }
+
+  void ExpectTheSameOnEveryCoreCount(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const fs::path referenceFolder = root_ / (std::string(c.name) + "-1");
+    ASSERT_EQ(Export(c, referenceFolder, 1), c.result);
+    const auto reference = FolderContents(referenceFolder);
+    for (const int cores : {2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
+      SCOPED_TRACE(testing::Message() << cores << " cores");
+      const fs::path folder = root_ / (std::string(c.name) + "-" + std::to_string(cores));
+      EXPECT_EQ(Export(c, folder, cores), c.result);
+      const auto contents = FolderContents(folder);
+      EXPECT_TRUE(contents == reference) << "got " << Names(contents) << "\nwanted " << Names(reference);
+      for (const auto& [name, bytes] : contents) {
+        EXPECT_FALSE(name.starts_with("~Pevrosa-")) << "temporary file left: " << name;
+      }
+    }
+  }
+
+  static fs::path Folder(const std::string& name) { return root_ / name; }
+  static inline std::vector<std::vector<std::uint16_t>> frames_;
+  static inline fs::path root_;
+
+ private:
+  ExportSettings saved_{};
+};
+
+TEST_F(ExportFolderGdiplus, SuccessAbortAndNullFrameLeaveTheOneFrameAtATimeFolder) {
+  const Case cases[] = {
+      {.name = "success", .result = true},
+      {.name = "success-over-an-earlier-export", .result = true, .prepare = PutAnEarlierExport},
+      {.name = "abort-at-0", .result = true, .abortAtFrame = 0},
+      {.name = "abort-at-1", .result = true, .abortAtFrame = 1},
+      {.name = "abort-at-17", .result = true, .prepare = PutAnEarlierExport, .abortAtFrame = 17},
+      {.name = "null-frame-at-13", .result = false, .nullFrameAt = 13},
+      {.name = "one-name-frame", .result = true, .format = u"frame"},
+      {.name = "one-name-empty", .result = true, .format = u""},
+  };
+  for (const Case& c : cases) ExpectTheSameOnEveryCoreCount(c);
+  EXPECT_EQ(FolderContents(Folder("abort-at-17-1")).size(), static_cast<std::size_t>(kFrameCount));
+  EXPECT_EQ(FolderContents(Folder("one-name-frame-1")).size(), 1u);
+}
+
+// A frame whose name cannot take the file fails; the frames before it are
+// in place, and the files after it are the earlier export's, untouched.
+TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
+  HANDLE heldOpen = INVALID_HANDLE_VALUE;
+  const Case cases[] = {
+      {.name = "folder-in-the-way",
+       .result = false,
+       .prepare =
+           [](const fs::path& directory) {
+             PutAnEarlierExport(directory);
+             fs::remove(directory / FrameName(20));
+             fs::create_directory(directory / FrameName(20));
+           }},
+      {.name = "held-open-without-sharing",
+       .result = false,
+       .prepare =
+           [&heldOpen](const fs::path& directory) {
+             PutAnEarlierExport(directory);
+             if (heldOpen != INVALID_HANDLE_VALUE) CloseHandle(heldOpen);
+             heldOpen = CreateFileW((directory / FrameName(20)).wstring().c_str(), GENERIC_READ, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             ASSERT_NE(heldOpen, INVALID_HANDLE_VALUE);
+           }},
+  };
+  for (const Case& c : cases) {
+    ExpectTheSameOnEveryCoreCount(c);
+    const auto contents = FolderContents(Folder(std::string(c.name) + "-2"));
+    const auto complete = FolderContents(Folder("success-1"));
+    for (int i = 0; i < kFrameCount; ++i) {
+      SCOPED_TRACE(FrameName(i));
+      if (i < 20) {
+        EXPECT_EQ(contents.at(FrameName(i)), complete.at(FrameName(i)));
+      } else if (i > 20) {
+        EXPECT_EQ(contents.at(FrameName(i)), "earlier " + FrameName(i));
+      }
+    }
+  }
+  if (heldOpen != INVALID_HANDLE_VALUE) CloseHandle(heldOpen);
+}
+
+TEST_F(ExportFolderGdiplus, FramesNamedLikeADeviceAreNotWrittenAndFail) {
+  const Case cases[] = {
+      {.name = "nul-dotted", .result = false, .fileName = u"nul.v2.png"},
+      {.name = "lpt-dotted", .result = false, .fileName = u"LPT1.final.png"},
+      {.name = "lpt-spaced", .result = false, .fileName = u"Lpt9 .x.png"},
+      {.name = "nul-frame-0", .result = false, .format = u"%.0d", .fileName = u"NUL.png"},
+  };
+  for (const Case& c : cases) {
+    ExpectTheSameOnEveryCoreCount(c);
+    EXPECT_TRUE(FolderContents(Folder(std::string(c.name) + "-1")).empty());
+    EXPECT_EQ(host.framesFetched, 1);
+  }
+}
+
+}  // namespace

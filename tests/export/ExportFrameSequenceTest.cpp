@@ -1,0 +1,440 @@
+// The export against the fake host and the fake frame writer. Every case
+// runs one frame at a time (one core) and in parallel: the folder and the
+// result must be the same, and so must the host's calls wherever the
+// export learns of a failure on the host's thread.
+#include "export/ExportFrameSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings/BoundedText.h"
+#include "settings/ExportSettings.h"
+#include "tests/support/ExportRun.h"
+#include "tests/support/FakeFrameWriter.h"
+#include "tests/support/FakeHost.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::vector<int> CoreCounts() {
+  const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int> counts = {1, 2, 8, machine};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
+}
+
+Calls CallsOfFrames(int firstFrames, int frameCount) {
+  Calls calls;
+  for (int i = 0; i < firstFrames; ++i) {
+    calls.push_back("progress(" + std::to_string(i) + ", " + std::to_string(frameCount) + ")");
+    calls.push_back("isAborted()");
+    calls.push_back("getFrame(" + std::to_string(i) + ", HF64)");
+  }
+  return calls;
+}
+
+Calls Join(Calls first, const Calls& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The folder a scenario leaves when frames 0 to count - 1 were written,
+// over what it held before.
+FakeFiles FramesWritten(const ExportScenario& scenario, int count) {
+  FakeFiles files = scenario.filesBefore;
+  for (int i = 0; i < count; ++i) files[DefaultFramePath(i)] = ExpectedFrameFile(scenario, i);
+  return files;
+}
+
+std::string Describe(const FakeFiles& files) {
+  std::string text;
+  for (const auto& [path, file] : files) {
+    text += Narrow(path) + (file.isFolder ? " (folder)" : "") +
+            (file.complete ? "" : " (partial)") + " frame " +
+            std::to_string(FrameNumberOfPixels(file.pixels)) + "\n";
+  }
+  return text;
+}
+
+#define EXPECT_FILES(actual, expected) \
+  EXPECT_TRUE((actual) == (expected)) << "got:\n" << Describe(actual) << "wanted:\n" << Describe(expected)
+
+bool IsPrefixOf(const Calls& prefix, const Calls& calls) {
+  return prefix.size() <= calls.size() && std::equal(prefix.begin(), prefix.end(), calls.begin());
+}
+
+// Runs `scenario` on every core count and checks that each run leaves
+// `files` and `result`, with nothing left over. With `sameCalls` the host's
+// calls must be those of the one-core run; otherwise a parallel export may
+// have fetched a few frames more before it learnt of the failure, and its
+// calls must continue the one-core run's in frame order.
+void ExpectOnEveryCoreCount(const ExportScenario& scenario, bool result, const FakeFiles& files,
+                            bool sameCalls = true) {
+  const ExportRun reference = RunExportOn(1, scenario);
+  for (const int cores : CoreCounts()) {
+    SCOPED_TRACE(testing::Message() << cores << " cores");
+    const ExportRun run = cores == 1 ? reference : RunExportOn(cores, scenario);
+    EXPECT_EQ(run.result, result);
+    EXPECT_FILES(run.files, files);
+    EXPECT_EQ(run.leftovers, "");
+    if (sameCalls) {
+      EXPECT_EQ(run.hostCalls, reference.hostCalls);
+    } else {
+      EXPECT_TRUE(IsPrefixOf(reference.hostCalls, run.hostCalls));
+      EXPECT_TRUE(IsPrefixOf(run.hostCalls, CallsOfFrames(scenario.frameCount, scenario.frameCount)));
+    }
+  }
+}
+
+class ExportFrameSequenceTest : public testing::Test {
+ protected:
+  void SetUp() override { savedSettings_ = exportSettings; }
+  void TearDown() override { exportSettings = savedSettings_; }
+
+ private:
+  ExportSettings savedSettings_{};
+};
+
+TEST_F(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
+  ExportScenario scenario;
+  scenario.arrange = [] {
+    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
+    fakeWriter.faults.saveTimeVaries = true;
+  };
+  const ExportRun run = RunExportOn(1, scenario);
+  EXPECT_EQ(run.hostCalls, CallsOfFrames(24, 24));
+  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  // Both ways of the division, and a frame of real size.
+  scenario.divideRgbByAlpha = 0;
+  scenario.width = 64;
+  scenario.height = 48;
+  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+}
+
+TEST_F(ExportFrameSequenceTest, FramesAreEncodedInParallelButPutInPlaceInFrameOrder) {
+  ExportScenario scenario;
+  scenario.frameCount = 40;
+  scenario.arrange = [] {
+    fakeWriter.faults.saveTime = std::chrono::milliseconds(2);
+    fakeWriter.faults.saveTimeVaries = true;
+  };
+  const ExportRun run = RunExportOn(8, scenario);
+  EXPECT_TRUE(run.result);
+  EXPECT_GE(run.peakSavesRunning, 2);
+  EXPECT_LE(run.peakSavesRunning, 8);
+  std::vector<std::string> moves;
+  for (const std::string& call : run.writerCalls) {
+    if (call.starts_with("ReplaceFile")) moves.push_back(call);
+  }
+  ASSERT_EQ(moves.size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(moves[static_cast<std::size_t>(i)],
+              "ReplaceFile D:\\seq\\~Pevrosa-*.tmp -> " + Narrow(DefaultFramePath(i)));
+  }
+  // GDI+ once for the whole export, not once a frame.
+  EXPECT_EQ(std::count(run.writerCalls.begin(), run.writerCalls.end(), "GdiplusStartup"), 1);
+}
+
+TEST_F(ExportFrameSequenceTest, AbortKeepsTheFramesFetchedAndSucceeds) {
+  for (const int abortAt : {0, 1, 7}) {
+    SCOPED_TRACE(testing::Message() << "abort at " << abortAt);
+    ExportScenario scenario;
+    scenario.frameCount = 20;
+    scenario.arrange = [abortAt] {
+      fakeHost.abortAtFrame = abortAt;
+      fakeWriter.faults.saveTime = std::chrono::milliseconds(1);
+    };
+    EXPECT_EQ(RunExportOn(1, scenario).hostCalls,
+              Join(CallsOfFrames(abortAt, 20),
+                   {"progress(" + std::to_string(abortAt) + ", 20)", "isAborted()"}));
+    ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, abortAt));
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
+  struct Case {
+    const char* failure;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"null frame", [] { fakeHost.nullFrames = {6}; }},
+      {"number text too long",
+       [] {
+         fakeHost.onGetFrame = [](int frameIndex) {
+           if (frameIndex == 6) {
+             BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"%0300d");
+           }
+         };
+       }},
+      {"format made unusable",
+       [] {
+         fakeHost.onGetFrame = [](int frameIndex) {
+           if (frameIndex == 6) BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"%s");
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    ExportScenario scenario;
+    scenario.frameCount = 20;
+    scenario.arrange = c.arrange;
+    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(7, 20));
+    ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, 6));
+  }
+}
+
+// A failed frame ends the export as in a one-frame-at-a-time export: frames
+// before it are in place, it and every later frame are not, and the files
+// that had those names before are as they were.
+TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter) {
+  ExportScenario earlier;
+  earlier.width = 5;
+  earlier.height = 4;
+  FakeFiles earlierExport;
+  for (int i = 0; i < 24; ++i) {
+    FakeFile file = ExpectedFrameFile(earlier, 100 + i);
+    earlierExport[DefaultFramePath(i)] = file;
+  }
+  FakeFile folder;
+  folder.isFolder = true;
+  FakeFile readOnly = earlierExport[DefaultFramePath(9)];
+  readOnly.readOnly = true;
+
+  struct Case {
+    const char* failure;
+    int failedFrame;
+    std::function<void(FakeFiles&)> putInTheWay;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"save fails", 9, nullptr, [] { fakeWriter.faults.saveFailsForFrames = {9}; }},
+      {"save writes part of the file, then fails", 9, nullptr,
+       [] { fakeWriter.faults.savePartlyThenFailsForFrames = {9}; }},
+      {"a folder in the way", 9, [&](FakeFiles& files) { files[DefaultFramePath(9)] = folder; },
+       nullptr},
+      {"a read-only file in the way", 9,
+       [&](FakeFiles& files) { files[DefaultFramePath(9)] = readOnly; }, nullptr},
+      {"the move fails", 9, nullptr,
+       [] { fakeWriter.faults.replaceFailsOnto = {DefaultFramePath(9)}; }},
+      {"no temporary file can be made", 0, nullptr,
+       [] { fakeWriter.faults.createNewFileFails = true; }},
+  };
+  for (const bool overAnEarlierExport : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.failure << (overAnEarlierExport ? ", over an earlier export" : ""));
+      ExportScenario scenario;
+      scenario.frameCount = 24;
+      if (overAnEarlierExport) scenario.filesBefore = earlierExport;
+      if (c.putInTheWay) c.putInTheWay(scenario.filesBefore);
+      scenario.arrange = [&c] {
+        fakeWriter.faults.saveTime = std::chrono::microseconds(500);
+        fakeWriter.faults.saveTimeVaries = true;
+        if (c.arrange) c.arrange();
+      };
+      EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(c.failedFrame + 1, 24));
+      ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, c.failedFrame),
+                             /*sameCalls=*/false);
+    }
+  }
+}
+
+// With frames saved at once, where a disk fills depends on the order they
+// finish; what is left is still frames 0 to k - 1 for some k, each whole,
+// and the earlier export's files from frame k on, untouched.
+TEST_F(ExportFrameSequenceTest, DiskThatFillsLeavesWholeFramesUpToTheFirstThatDidNotFit) {
+  ExportScenario earlier;
+  earlier.width = 3;
+  earlier.height = 2;
+  FakeFiles earlierExport;
+  for (int i = 0; i < 30; ++i) earlierExport[DefaultFramePath(i)] = ExpectedFrameFile(earlier, 200 + i);
+  for (const bool overAnEarlierExport : {false, true}) {
+    for (const int cores : CoreCounts()) {
+      SCOPED_TRACE(testing::Message() << cores << " cores" << (overAnEarlierExport ? ", over an earlier export" : ""));
+      ExportScenario scenario;
+      scenario.frameCount = 30;
+      scenario.width = 6;
+      scenario.height = 4;
+      if (overAnEarlierExport) scenario.filesBefore = earlierExport;
+      scenario.arrange = [] {
+        // Room for what is there and eight frames more, and a bit.
+        std::uint64_t used = 0;
+        for (const auto& [path, file] : fakeWriter.files) used += file.pixels.size() * 4;
+        fakeWriter.faults.diskBytes = used + 8 * 6 * 4 * 4 + 40;
+        fakeWriter.faults.saveTime = std::chrono::microseconds(300);
+        fakeWriter.faults.saveTimeVaries = true;
+      };
+      const ExportRun run = RunExportOn(cores, scenario);
+      EXPECT_FALSE(run.result);
+      EXPECT_EQ(run.leftovers, "");
+      int written = 0;
+      while (run.files.count(DefaultFramePath(written)) != 0 &&
+             run.files.at(DefaultFramePath(written)) == ExpectedFrameFile(scenario, written)) {
+        ++written;
+      }
+      EXPECT_LE(written, 12);
+      FakeFiles expected = FramesWritten(scenario, written);
+      EXPECT_FILES(run.files, expected);
+    }
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {
+  for (const char16_t* format : {u"frame", u""}) {
+    SCOPED_TRACE(Narrow(format));
+    ExportScenario scenario;
+    scenario.frameCount = 16;
+    scenario.numberFormat = format;
+    scenario.arrange = [] {
+      fakeWriter.faults.saveTime = std::chrono::microseconds(400);
+      fakeWriter.faults.saveTimeVaries = true;
+    };
+    const std::u16string name = std::u16string(u"D:\\seq\\shot") + format + u".png";
+    ExpectOnEveryCoreCount(scenario, true, {{name, ExpectedFrameFile(scenario, 15)}});
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
+  struct Case {
+    std::u16string savePath;
+    std::u16string format;
+  };
+  const Case cases[] = {
+      {u"D:\\seq\\nul.v2.png", u"_%05d"},      {u"D:\\seq\\AUX.final.png", u"_%05d"},
+      {u"D:\\seq\\com1.a.png", u"_%05d"},      {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
+      {u"D:\\seq\\CONOUT$.png", u""},          {u"nul.png", u".%d"},  
+      {u"D:/seq/prn.png", u""},                // the last '/' too ends a folder
+      {u"D:\\seq\\NUL.png", u"%.0d"},          // only frame 0's name is the device
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.savePath) + " with " + Narrow(c.format));
+    ExportScenario scenario;
+    scenario.frameCount = 5;
+    scenario.savePath = c.savePath;
+    scenario.numberFormat = c.format;
+    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(1, 5));
+    ExpectOnEveryCoreCount(scenario, false, {});
+    const ExportRun run = RunExportOn(1, scenario);
+    EXPECT_EQ(std::count_if(run.writerCalls.begin(), run.writerCalls.end(),
+                            [](const std::string& call) { return call.starts_with("Save"); }),
+              0);
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, SettingsAreReadAnewForEveryFrame) {
+  ExportScenario scenario;
+  scenario.frameCount = 30;
+  scenario.arrange = [] {
+    fakeHost.onGetFrame = [](int frameIndex) {
+      if (frameIndex == 10) exportSettings.divideRgbByAlpha = 0;
+      if (frameIndex == 20) BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"-%03d");
+    };
+    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
+    fakeWriter.faults.saveTimeVaries = true;
+  };
+  FakeFiles files;
+  ExportScenario dividing = scenario;
+  ExportScenario notDividing = scenario;
+  notDividing.divideRgbByAlpha = 0;
+  for (int i = 0; i < 20; ++i) {
+    files[DefaultFramePath(i)] = ExpectedFrameFile(i < 10 ? dividing : notDividing, i);
+  }
+  for (int i = 20; i < 30; ++i) {
+    files[u"D:\\seq\\shot-0" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
+          std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u".png"] =
+        ExpectedFrameFile(notDividing, i);
+  }
+  ExpectOnEveryCoreCount(scenario, true, files);
+}
+
+TEST_F(ExportFrameSequenceTest, SizesTheWriterCannotTakeFailTheFirstFrame) {
+  struct Case {
+    int width;
+    int height;
+  };
+  // Too many bytes for one buffer, negative, empty (GDI+ refuses an empty
+  // bitmap), and more than the fake's memory.
+  const Case cases[] = {{536870912, 1}, {-5, 70000}, {2, -3}, {0, 3}, {3, 0}, {4096, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ExportScenario scenario;
+    scenario.width = c.width;
+    scenario.height = c.height;
+    scenario.frameCount = 3;
+    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(1, 3));
+    ExpectOnEveryCoreCount(scenario, false, {});
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, NoFramesMeansNoCallsAndSuccessWhateverElseIsWrong) {
+  for (const int frameCount : {0, -1, -2147483647 - 1}) {
+    for (const bool usable : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "count " << frameCount << ", usable " << usable);
+      ExportScenario scenario;
+      scenario.frameCount = frameCount;
+      scenario.numberFormat = usable ? u"_%05d" : u"%s";
+      if (!usable) scenario.savePath = std::u16string(5000, u'a');
+      const ExportRun run = RunExportOn(4, scenario);
+      EXPECT_TRUE(run.result);
+      EXPECT_TRUE(run.hostCalls.empty());
+      EXPECT_TRUE(run.writerCalls.empty());
+    }
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, UnusableFormatOrPathRefusesTheJobBeforeAnyCall) {
+  const std::u16string directory = u"D:\\seq\\";
+  struct Refusal {
+    std::u16string format;
+    std::u16string savePath;
+  };
+  const Refusal refusals[] = {
+      {u"%s", directory + u"shot.png"},
+      {u"%n", directory + u"shot.png"},
+      {u"_%05d%d", directory + u"shot.png"},
+      {u"_%*d", directory + u"shot.png"},
+      {u"_%05", directory + u"shot.png"},
+      {u"_%05d", std::u16string(4096, u'a')},
+      {u"_%05d", directory + std::u16string(260, u'b') + u".png"},
+      {u"_%05d", directory + u"shot." + std::u16string(259, u'e')},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(testing::Message() << Narrow(r.format) << " on a path of " << r.savePath.size());
+    ExportScenario scenario;
+    scenario.numberFormat = r.format;
+    scenario.savePath = r.savePath;
+    const ExportRun run = RunExportOn(4, scenario);
+    EXPECT_FALSE(run.result);
+    EXPECT_TRUE(run.hostCalls.empty());
+    EXPECT_TRUE(run.writerCalls.empty());
+  }
+}
+
+TEST_F(ExportFrameSequenceTest, PathThatCannotBeHeldWholeFailsTheFrame) {
+  // A directory part of 4085 leaves room for "shot_00000" but not for
+  // "shot_100000": the path is never cut to fit.
+  ExportScenario scenario;
+  scenario.frameCount = 1;
+  scenario.savePath = std::u16string(4084, u'd') + u"\\shot";
+  const ExportRun fits = RunExportOn(1, scenario);
+  EXPECT_TRUE(fits.result);
+  EXPECT_EQ(fits.files.size(), 1u);
+  scenario.numberFormat = u"_%06d";
+  ExpectOnEveryCoreCount(scenario, false, {});
+}
+
+TEST_F(ExportFrameSequenceTest, TemporaryNamesThatAreTakenAreSkipped) {
+  ExportScenario scenario;
+  scenario.frameCount = 6;
+  scenario.arrange = [] { fakeWriter.faults.namesTakenBeforeCreating = 5; };
+  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 6));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "tests/support/ExportRun.h"
+
+#include <cstdio>
+
+#include "export/ExportFrameSequence.h"
+#include "settings/BoundedText.h"
+#include "settings/ExportSettings.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/TestFrames.h"
+
+ExportRun RunExportOn(int cores, const ExportScenario& scenario) {
+  const ExportSettings settingsBefore = exportSettings;
+  BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, scenario.numberFormat.c_str());
+  exportSettings.divideRgbByAlpha = scenario.divideRgbByAlpha;
+  ResetFakeFrameWriter();
+  fakeWriter.files = scenario.filesBefore;
+  ResetFakeHost(scenario.width, scenario.height, scenario.frameCount);
+  if (scenario.arrange) scenario.arrange();
+
+  ExportRun run;
+  run.result = ExportFrameSequence(MakeFakeHostJob(scenario.savePath.c_str()),
+                                   MakeFakeMachine(cores));
+  run.leftovers = FakeWriterLeftovers();
+  run.hostCalls = fakeHost.calls;
+  run.framesFetched = fakeHost.framesFetched;
+  const std::lock_guard lock(fakeWriter.mutex);
+  run.files = fakeWriter.files;
+  run.peakSavesRunning = fakeWriter.peakSavesRunning;
+  run.writerCalls = fakeWriter.calls;
+  exportSettings = settingsBefore;
+  return run;
+}
+
+FakeFile ExpectedFrameFile(const ExportScenario& scenario, int number) {
+  FakeFile file;
+  file.width = scenario.width;
+  file.height = scenario.height;
+  file.pixels =
+      ExpectedArgb(number, scenario.width, scenario.height, scenario.divideRgbByAlpha != 0);
+  return file;
+}
+
+std::u16string DefaultFramePath(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "shot_%05d.png", number);
+  std::u16string path = u"D:\\seq\\";
+  for (const char* c = name; *c != '\0'; ++c) path += static_cast<char16_t>(*c);
+  return path;
+}

@@ -1,0 +1,367 @@
+#include "tests/support/FakeFrameWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "encode/TemporaryFramePath.h"
+
+FakeFrameWriter fakeWriter;
+
+namespace {
+
+struct FakeBitmap {
+  std::int32_t lastStatus;
+  int width;
+  int height;
+  const std::uint32_t* pixels;
+};
+
+using Lock = std::lock_guard<std::mutex>;
+
+bool IsTemporaryName(std::u16string_view path) {
+  const std::u16string_view name = path.substr(FileNameStartOf(path));
+  return name.size() == kTemporaryNameLength && name.starts_with(kTemporaryNamePrefix) &&
+         name.ends_with(kTemporaryNameSuffix);
+}
+
+// Paths in the call list, with the varying part of temporary names hidden.
+std::string Shown(std::u16string_view path) {
+  std::string shown = Narrow(path);
+  if (IsTemporaryName(path)) {
+    const std::size_t start = shown.size() - kTemporaryNameLength;
+    shown.replace(start, kTemporaryNameLength, "~Pevrosa-*.tmp");
+  }
+  return shown;
+}
+
+void Record(std::string call) { fakeWriter.calls.push_back(std::move(call)); }
+
+void Violation(std::string what) { fakeWriter.violations.push_back(std::move(what)); }
+
+std::uint64_t BytesOnDisk() {
+  std::uint64_t bytes = 0;
+  for (const auto& [path, file] : fakeWriter.files) bytes += file.pixels.size() * 4;
+  return bytes;
+}
+
+bool StartGdiplus(std::uintptr_t* token) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GdiplusStartup");
+  if (fakeWriter.faults.startupFails) return false;
+  *token = kFakeGdiplusToken;
+  ++fakeWriter.liveStartups;
+  return true;
+}
+
+void ShutdownGdiplus(std::uintptr_t token) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GdiplusShutdown");
+  fakeWriter.shutdownToken = token;
+  if (token != kFakeGdiplusToken) Violation("GDI+ shut down with a wrong token");
+  if (fakeWriter.liveBitmaps != 0) Violation("GDI+ shut down under a live bitmap");
+  --fakeWriter.liveStartups;
+}
+
+void* AllocateFrameBuffer(std::size_t byteCount) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GlobalAlloc " + std::to_string(byteCount));
+  fakeWriter.lastBufferBytes = byteCount;
+  if (fakeWriter.faults.frameBufferFails || byteCount > kFakeLargestFrameBufferBytes ||
+      fakeWriter.liveBuffers >= fakeWriter.faults.buffersAllowed) {
+    return nullptr;
+  }
+  // From the C heap, so that AddressSanitizer sees any leak, double free or
+  // use after free; at least one byte, so an empty buffer has an address.
+  void* const buffer = std::calloc(byteCount == 0 ? 1 : byteCount, 1);
+  fakeWriter.lastBuffer = buffer;
+  ++fakeWriter.liveBuffers;
+  return buffer;
+}
+
+void FreeFrameBuffer(void* buffer) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GlobalFree");
+  if (buffer == fakeWriter.lastBuffer) {
+    const auto* words = static_cast<const std::uint32_t*>(buffer);
+    fakeWriter.bufferAtLastFree.assign(words, words + fakeWriter.lastBufferBytes / 4);
+  }
+  std::free(buffer);
+  --fakeWriter.liveBuffers;
+}
+
+void* CreateBitmap(int width, int height, int stride, std::int32_t pixelFormat, void* scan0) {
+  const Lock lock(fakeWriter.mutex);
+  char text[96];
+  std::snprintf(text, sizeof text, "CreateBitmap %dx%d stride %d format 0x%X", width, height,
+                stride, static_cast<unsigned>(pixelFormat));
+  Record(text);
+  fakeWriter.lastBitmapScan0 = scan0;
+  if (fakeWriter.liveStartups <= 0) Violation("bitmap made without GDI+");
+  if (fakeWriter.faults.bitmapObjectFails) return nullptr;
+  ++fakeWriter.liveBitmaps;
+  // Like GDI+, an empty bitmap is refused.
+  const bool empty = width <= 0 || height <= 0;
+  return new FakeBitmap{empty ? 2 : fakeWriter.faults.bitmapStatus, width, height,
+                        static_cast<const std::uint32_t*>(scan0)};
+}
+
+std::int32_t TakeBitmapStatus(void* bitmap) {
+  const Lock lock(fakeWriter.mutex);
+  Record("TakeBitmapStatus");
+  auto* object = static_cast<FakeBitmap*>(bitmap);
+  const std::int32_t status = object->lastStatus;
+  object->lastStatus = kGdiplusOk;
+  return status;
+}
+
+void DeleteBitmap(void* bitmap) {
+  const Lock lock(fakeWriter.mutex);
+  Record("DeleteBitmap");
+  delete static_cast<FakeBitmap*>(bitmap);
+  --fakeWriter.liveBitmaps;
+}
+
+void GetEncoderListSize(std::uint32_t* count, std::uint32_t* byteSize) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GetEncoderListSize");
+  if (*count != 0 || *byteSize != 0) Violation("encoder count and size not preset to 0");
+  *count = static_cast<std::uint32_t>(fakeWriter.encoders.size());
+  *byteSize = FakeEncoderListByteSize(fakeWriter.encoders);
+}
+
+void* AllocateEncoderList(std::size_t byteSize) {
+  const Lock lock(fakeWriter.mutex);
+  Record("AllocateEncoderList " + std::to_string(byteSize));
+  if (fakeWriter.faults.encoderListAllocationFails) return nullptr;
+  // Garbage, as heap memory may hold: walking an unfilled block would
+  // follow wild text pointers.
+  void* const block = std::malloc(byteSize);
+  std::memset(block, 0xA5, byteSize);
+  ++fakeWriter.liveEncoderLists;
+  return block;
+}
+
+void FreeEncoderList(void* block) {
+  const Lock lock(fakeWriter.mutex);
+  Record("FreeEncoderList");
+  std::free(block);
+  --fakeWriter.liveEncoderLists;
+}
+
+std::int32_t GetEncoderList(std::uint32_t count, std::uint32_t byteSize, void* block) {
+  const Lock lock(fakeWriter.mutex);
+  Record("GetImageEncoders");
+  const std::vector<FakeEncoder>& encoders = fakeWriter.encoders;
+  if (count != encoders.size() || byteSize != FakeEncoderListByteSize(encoders)) {
+    Violation("encoder list asked for with another count or size than reported");
+  }
+  if (fakeWriter.faults.encoderListStatus != kGdiplusOk) {
+    return fakeWriter.faults.encoderListStatus;
+  }
+  auto* records = static_cast<ImageCodecRecord*>(block);
+  auto* text = reinterpret_cast<char16_t*>(records + encoders.size());
+  for (std::size_t i = 0; i < encoders.size(); ++i) {
+    records[i] = ImageCodecRecord{};
+    records[i].clsid.data1 = encoders[i].id;
+    records[i].mimeType = text;
+    const std::size_t length = std::char_traits<char16_t>::length(encoders[i].mimeType) + 1;
+    std::char_traits<char16_t>::copy(text, encoders[i].mimeType, length);
+    text += length;
+  }
+  return kGdiplusOk;
+}
+
+std::chrono::microseconds SaveTime(int frameNumber) {
+  const FakeWriterFaults& faults = fakeWriter.faults;
+  if (!faults.saveTimeVaries) return faults.saveTime;
+  return faults.saveTime * ((static_cast<unsigned>(frameNumber) * 7u + 3u) % 4u);
+}
+
+std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
+  const auto* object = static_cast<const FakeBitmap*>(bitmap);
+  std::chrono::microseconds saveTime{0};
+  FakeFile file;
+  int frameNumber = -1;
+  {
+    const Lock lock(fakeWriter.mutex);
+    Record("Save " + Shown(path));
+    fakeWriter.lastSavedPath = path;
+    fakeWriter.lastSavedEncoderId = encoder->data1;
+    if (fakeWriter.liveStartups <= 0) Violation("save without GDI+");
+    // Nothing may be written straight under a frame's name.
+    if (fakeWriter.newFiles.erase(path) == 0) {
+      Violation("save into " + Shown(path) + ", which is not a new temporary file");
+    }
+    file.width = object->width;
+    file.height = object->height;
+    file.pixels.assign(object->pixels,
+                       object->pixels + static_cast<std::size_t>(object->width) * object->height);
+    frameNumber = FrameNumberOfPixels(file.pixels);
+    saveTime = SaveTime(frameNumber);
+    fakeWriter.peakSavesRunning = std::max(fakeWriter.peakSavesRunning, ++fakeWriter.savesRunning);
+  }
+  // The lock is not held while a save "runs", so saves overlap.
+  if (saveTime.count() > 0) std::this_thread::sleep_for(saveTime);
+
+  const Lock lock(fakeWriter.mutex);
+  --fakeWriter.savesRunning;
+  const FakeWriterFaults& faults = fakeWriter.faults;
+  if (faults.saveStatus != kGdiplusOk || faults.saveFailsForFrames.count(frameNumber) != 0) {
+    return faults.saveStatus != kGdiplusOk ? faults.saveStatus : 7;  // Win32Error
+  }
+  const std::uint64_t used = BytesOnDisk() - fakeWriter.files[path].pixels.size() * 4;
+  const std::uint64_t room = faults.diskBytes > used ? (faults.diskBytes - used) / 4 : 0;
+  const bool partly = faults.savePartlyThenFailsForFrames.count(frameNumber) != 0;
+  if (partly || room < file.pixels.size()) {
+    file.pixels.resize(partly ? std::min<std::size_t>(room, file.pixels.size() / 2) : room);
+    file.complete = false;
+    fakeWriter.files[path] = file;
+    return 7;
+  }
+  fakeWriter.files[path] = file;
+  return kGdiplusOk;
+}
+
+NewFileResult CreateNewFile(const char16_t* path) {
+  const Lock lock(fakeWriter.mutex);
+  Record("CreateNewFile " + Shown(path));
+  if (!IsTemporaryName(path)) Violation("new file " + Shown(path) + " is not a temporary name");
+  if (fakeWriter.faults.createNewFileFails) return NewFileResult::failed;
+  if (fakeWriter.faults.namesTakenBeforeCreating > 0) {
+    --fakeWriter.faults.namesTakenBeforeCreating;
+    return NewFileResult::nameTaken;
+  }
+  if (fakeWriter.files.count(path) != 0) return NewFileResult::nameTaken;
+  fakeWriter.files[path] = FakeFile{};
+  fakeWriter.newFiles.insert(path);
+  return NewFileResult::created;
+}
+
+bool ReplaceFile(const char16_t* from, const char16_t* to) {
+  const Lock lock(fakeWriter.mutex);
+  Record("ReplaceFile " + Shown(from) + " -> " + Shown(to));
+  FakeFiles& files = fakeWriter.files;
+  const auto source = files.find(from);
+  if (source == files.end()) {
+    Violation("move of " + Shown(from) + ", which does not exist");
+    return false;
+  }
+  if (!source->second.complete) Violation("a partly written file put under " + Shown(to));
+  const auto target = files.find(to);
+  if (target != files.end() &&
+      (target->second.isFolder || target->second.readOnly)) {
+    return false;
+  }
+  if (fakeWriter.faults.replaceFailsOnto.count(to) != 0) return false;
+  FakeFile moved = std::move(source->second);
+  files.erase(source);
+  files[to] = std::move(moved);
+  return true;
+}
+
+bool DeleteFile(const char16_t* path) {
+  const Lock lock(fakeWriter.mutex);
+  Record("DeleteFile " + Shown(path));
+  fakeWriter.newFiles.erase(path);
+  const auto file = fakeWriter.files.find(path);
+  if (file == fakeWriter.files.end() || file->second.isFolder) return false;
+  fakeWriter.files.erase(file);
+  return true;
+}
+
+std::uint32_t ProcessNumber() { return 4242; }
+
+constexpr FrameWriterPlatform kFakePlatform = {
+    .startGdiplus = StartGdiplus,
+    .shutdownGdiplus = ShutdownGdiplus,
+    .allocateFrameBuffer = AllocateFrameBuffer,
+    .freeFrameBuffer = FreeFrameBuffer,
+    .createBitmap = CreateBitmap,
+    .takeBitmapStatus = TakeBitmapStatus,
+    .deleteBitmap = DeleteBitmap,
+    .getEncoderListSize = GetEncoderListSize,
+    .allocateEncoderList = AllocateEncoderList,
+    .freeEncoderList = FreeEncoderList,
+    .getEncoderList = GetEncoderList,
+    .saveBitmap = SaveBitmap,
+    .createNewFile = CreateNewFile,
+    .replaceFile = ReplaceFile,
+    .deleteFile = DeleteFile,
+    .processNumber = ProcessNumber,
+};
+
+}  // namespace
+
+std::uint32_t FakeEncoderListByteSize(const std::vector<FakeEncoder>& encoders) {
+  std::size_t size = encoders.size() * sizeof(ImageCodecRecord);
+  for (const FakeEncoder& encoder : encoders) {
+    size += (std::char_traits<char16_t>::length(encoder.mimeType) + 1) * sizeof(char16_t);
+  }
+  return static_cast<std::uint32_t>(size);
+}
+
+const std::vector<FakeEncoder>& UsualFakeEncoders() {
+  static const std::vector<FakeEncoder> encoders = {{u"image/bmp", 1},
+                                                    {u"image/jpeg", 2},
+                                                    {u"image/gif", 3},
+                                                    {u"image/png", 4},
+                                                    {u"image/tiff", 5}};
+  return encoders;
+}
+
+void ResetFakeFrameWriter() {
+  const Lock lock(fakeWriter.mutex);
+  fakeWriter.faults = FakeWriterFaults{};
+  fakeWriter.encoders = UsualFakeEncoders();
+  fakeWriter.calls.clear();
+  fakeWriter.violations.clear();
+  fakeWriter.files.clear();
+  fakeWriter.liveStartups = fakeWriter.liveBuffers = fakeWriter.liveBitmaps = 0;
+  fakeWriter.liveEncoderLists = fakeWriter.savesRunning = fakeWriter.peakSavesRunning = 0;
+  fakeWriter.shutdownToken = 0;
+  fakeWriter.newFiles.clear();
+  fakeWriter.bufferAtLastFree.clear();
+  fakeWriter.lastBufferBytes = 0;
+  fakeWriter.lastBitmapScan0 = fakeWriter.lastBuffer = nullptr;
+  fakeWriter.lastSavedPath.clear();
+  fakeWriter.lastSavedEncoderId = 0;
+}
+
+const FrameWriterPlatform& FakeFrameWriterPlatform() { return kFakePlatform; }
+
+int FrameNumberOfPixels(const std::vector<std::uint32_t>& pixels) {
+  if (pixels.empty()) return -1;
+  return static_cast<int>((pixels[0] >> 16 & 0xFF) | (pixels[0] & 0xFF00));
+}
+
+std::vector<std::u16string> TemporaryFilesLeft(const FakeFiles& files) {
+  std::vector<std::u16string> left;
+  for (const auto& [path, file] : files) {
+    if (IsTemporaryName(path)) left.push_back(path);
+  }
+  return left;
+}
+
+std::string FakeWriterLeftovers() {
+  const Lock lock(fakeWriter.mutex);
+  std::string wrong;
+  for (const std::string& violation : fakeWriter.violations) wrong += violation + "; ";
+  if (fakeWriter.liveStartups != 0) wrong += "GDI+ left started; ";
+  if (fakeWriter.liveBuffers != 0) wrong += "a frame buffer left allocated; ";
+  if (fakeWriter.liveBitmaps != 0) wrong += "a bitmap left undeleted; ";
+  if (fakeWriter.liveEncoderLists != 0) wrong += "an encoder list left allocated; ";
+  for (const std::u16string& path : TemporaryFilesLeft(fakeWriter.files)) {
+    wrong += "temporary file " + Narrow(path) + " left behind; ";
+  }
+  return wrong;
+}
+
+std::string Narrow(std::u16string_view text) {
+  std::string narrow;
+  for (const char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  return narrow;
+}

@@ -1,0 +1,115 @@
+// One fake of the frame writer's platform for every test that needs one:
+// GDI+, global memory and a small file system in memory, safe to call from
+// every encoding thread at once. It records each call, checks the rules the
+// writer must keep (no bitmap without GDI+, no buffer freed under its
+// bitmap, no save except into a new temporary file), and fails on request.
+#pragma once
+
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "encode/FrameWriterPlatform.h"
+
+// A file of the fake file system. A saved file holds the bitmap's pixels.
+struct FakeFile {
+  bool isFolder = false;
+  bool readOnly = false;  // a move over it fails, as Windows refuses it
+  bool complete = true;   // false: a save wrote part of it, then failed
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  bool operator==(const FakeFile&) const = default;
+};
+
+using FakeFiles = std::map<std::u16string, FakeFile>;
+
+struct FakeEncoder {
+  const char16_t* mimeType;
+  std::uint32_t id;  // stands for the CLSID, in its first field
+};
+
+// What the fake is told to do wrong; everything succeeds by default. Frames
+// are told apart by the number that MakeTestFrame puts in their first pixel.
+// The fake's memory: a larger frame buffer is never had, as when memory
+// runs out, so tests never take gigabytes for a huge frame.
+inline constexpr std::size_t kFakeLargestFrameBufferBytes = std::size_t{4} << 20;
+
+struct FakeWriterFaults {
+  bool startupFails = false;
+  bool frameBufferFails = false;
+  int buffersAllowed = INT_MAX;  // live buffers at most; further allocations fail
+  bool bitmapObjectFails = false;
+  std::int32_t bitmapStatus = kGdiplusOk;
+  bool encoderListAllocationFails = false;
+  std::int32_t encoderListStatus = kGdiplusOk;
+  std::int32_t saveStatus = kGdiplusOk;  // for every save
+  std::set<int> saveFailsForFrames{};
+  std::set<int> savePartlyThenFailsForFrames{};// writes half the file, then fails
+  bool createNewFileFails = false;             // as in a folder that does not exist
+  int namesTakenBeforeCreating = 0;            // so many CREATE_NEW calls find a file there
+  std::set<std::u16string> replaceFailsOnto{}; // moves onto these paths fail
+  std::uint64_t diskBytes = UINT64_MAX;        // a save past this writes what fits and fails
+  std::chrono::microseconds saveTime{0};
+  bool saveTimeVaries = false;  // 0 to 3 save times, so frames finish out of order
+};
+
+struct FakeFrameWriter {
+  std::mutex mutex;  // guards everything below
+
+  FakeWriterFaults faults;
+  std::vector<FakeEncoder> encoders;
+
+  // What happened.
+  std::vector<std::string> calls;       // temporary names read "~Pevrosa-*.tmp"
+  std::vector<std::string> violations;  // rules the writer broke
+  FakeFiles files;
+  int liveStartups = 0;
+  int liveBuffers = 0;
+  int liveBitmaps = 0;
+  int liveEncoderLists = 0;
+  int savesRunning = 0;
+  int peakSavesRunning = 0;
+  std::uintptr_t shutdownToken = 0;
+  std::set<std::u16string> newFiles;  // made by createNewFile and not yet saved over
+  std::vector<std::uint32_t> bufferAtLastFree;
+  std::size_t lastBufferBytes = 0;
+  void* lastBitmapScan0 = nullptr;
+  void* lastBuffer = nullptr;
+  std::u16string lastSavedPath;
+  std::uint32_t lastSavedEncoderId = 0;
+};
+
+// The one instance: the platform's functions take no context.
+extern FakeFrameWriter fakeWriter;
+
+// Back to no faults, the usual encoder list, no files and no calls.
+void ResetFakeFrameWriter();
+
+const FrameWriterPlatform& FakeFrameWriterPlatform();
+
+// The usual encoder list, with the PNG encoder neither first nor last.
+const std::vector<FakeEncoder>& UsualFakeEncoders();
+inline constexpr std::uintptr_t kFakeGdiplusToken = 0x5EED;
+
+// The byte size GDI+ reports for the list: the records, then their texts.
+std::uint32_t FakeEncoderListByteSize(const std::vector<FakeEncoder>& encoders);
+
+// The frame number that MakeTestFrame put into a converted frame's first
+// pixel; -1 for a frame with no pixels.
+int FrameNumberOfPixels(const std::vector<std::uint32_t>& pixels);
+
+// Every file whose name is one of ours, left behind.
+std::vector<std::u16string> TemporaryFilesLeft(const FakeFiles& files);
+
+// Everything acquired has been released and no rule was broken; empty when
+// all is well, otherwise what is wrong.
+std::string FakeWriterLeftovers();
+
+std::string Narrow(std::u16string_view text);

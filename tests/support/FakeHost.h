@@ -1,0 +1,41 @@
+// The host's side of an export for tests: a job whose callbacks record what
+// the export asks, hand out test frames, and abort or fail on request, with
+// a fake machine around the fake frame writer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/ExportJob.h"
+#include "export/ExportMachine.h"
+
+struct FakeHost {
+  int width = 0;
+  int height = 0;
+  int frameCount = 0;
+  int abortAtFrame = -1;    // isAborted answers true after progress(k, n)
+  std::set<int> nullFrames;  // getFrame answers null for these
+  std::function<void(int frameIndex)> onGetFrame;  // runs inside getFrame
+
+  std::vector<std::string> calls;
+  int framesFetched = 0;
+  int lastProgress = -1;
+  // One buffer for every frame, refilled by getFrame and spoilt by every
+  // other callback: the pixels are valid only until the host is called again.
+  std::vector<std::uint16_t> handedOut;
+};
+
+// The one instance: the callbacks take no context.
+extern FakeHost fakeHost;
+
+// A new host for frames of width x height.
+void ResetFakeHost(int width, int height, int frameCount);
+
+// The job over the fake host's callbacks; `savePath` must outlive it.
+ExportJob MakeFakeHostJob(const char16_t* savePath);
+
+// The fake writer on `cores` cores with plenty of memory.
+ExportMachine MakeFakeMachine(int cores, std::uint64_t availableMemoryBytes = 1ull << 34);
