@@ -20,8 +20,9 @@ ctest --preset native-tsan -j "$jobs"
 
 echo "== fuzz (a short run of each fuzzer)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target frame_number_format_fuzzer save_path_fuzzer
-for seeds in frame-number-format save-path; do
+cmake --build --preset fuzz -j "$jobs" --target frame_number_format_fuzzer save_path_fuzzer \
+  export_fuzzer export_fuzzer_tsan
+for seeds in frame-number-format save-path export; do
   corpus=$(mktemp -d)
   log=$(mktemp)
   if ! "build/fuzz/fuzz/${seeds//-/_}_fuzzer" "$corpus" "tests/export/fuzz-seeds/$seeds" \
@@ -31,6 +32,12 @@ for seeds in frame-number-format save-path; do
   fi
   rm -rf "$corpus" "$log"
 done
+# The whole export under ThreadSanitizer, over the same seeds.
+corpus=$(mktemp -d)
+build/fuzz/fuzz/export_fuzzer_tsan "$corpus" tests/export/fuzz-seeds/export \
+  -max_len=200 -max_total_time=12 -artifact_prefix=build/fuzz/ 2>"$corpus.log" ||
+  { tail -n 40 "$corpus.log"; exit 1; }
+rm -rf "$corpus" "$corpus.log"
 
 echo "== windows (under Wine)"
 cmake --preset windows >/dev/null

@@ -1,0 +1,183 @@
+// Whole exports with arbitrary jobs against the fake host and the fake
+// frame writer: sizes (also 0, negative and huge), frame counts, save paths,
+// number formats, null frames, aborts, files in the way and writer faults at
+// arbitrary frames. The parallel export must end exactly as the
+// one-frame-at-a-time export does: the same result and the same files,
+// nothing left over, and the same host calls when the export succeeds; when
+// a frame fails, a parallel export may learn of it a few frames late, so its
+// calls must continue the one-at-a-time export's in frame order.
+//
+// Input: a dozen bytes of parameters, then a piece of save path as UTF-16LE.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/BoundedText.h"
+#include "settings/ExportSettings.h"
+#include "tests/export/FuzzInput.h"
+#include "tests/support/ExportRun.h"
+#include "tests/support/FakeFrameWriter.h"
+#include "tests/support/FakeHost.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "export fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+int SizeOf(std::uint8_t selector) {
+  switch (selector % 16) {
+    case 12: return 0;
+    case 13: return -3;
+    case 14: return 536870912;  // too many bytes for one buffer
+    case 15: return selector >= 128 ? 70000 : -2147483647 - 1;
+    default: return 1 + selector % 12;
+  }
+}
+
+const char16_t* const kFormats[] = {
+    u"_%05d", u"%d",  u"",    u"frame", u"-%03d", u"%.0d", u"\\%d",
+    u"%x",    u".%d", u"%s",  u"%0300d", u"_%05d%d", u"%%%d", u"/%02d",
+};
+
+const char16_t* const kSavePaths[] = {
+    u"D:\\seq\\shot.png",  u"D:\\seq\\nul.v2.png", u"D:\\seq\\AUX.final.png",
+    u"D:\\seq\\Lpt9 .x.png", u"shot",            u"",
+    u"D:/seq/prn.png",     u"D:\\my.seq\\shot",  u"D:\\seq\\.png",
+};
+
+enum FaultKind : std::uint8_t {
+  kSaveFails,
+  kSavePartlyThenFails,
+  kMoveFails,
+  kFolderInTheWay,
+  kReadOnlyFileInTheWay,
+  kEarlierFile,
+  kNoTemporaryFile,
+  kNamesTaken,
+  kFaultKinds
+};
+
+std::u16string PathOfFrame(const std::u16string& savePath, const std::u16string& format,
+                           int index) {
+  // Only for placing files in the way: a plain model of the naming rule
+  // good enough for the formats above; a wrong guess only puts a file
+  // where no frame goes.
+  const std::size_t fileStart = savePath.rfind(u'\\') == std::u16string::npos ? 0 : savePath.rfind(u'\\') + 1;
+  std::size_t dot = savePath.rfind(u'.');
+  if (dot == std::u16string::npos || dot < fileStart) dot = savePath.size();
+  std::string number;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%05d", index);
+  std::u16string text;
+  if (format == u"_%05d") {
+    text = u"_";
+    for (const char* c = buffer; *c != '\0'; ++c) text += static_cast<char16_t>(*c);
+  } else if (format == u"frame" || format.empty()) {
+    text = format;
+  }
+  return savePath.substr(0, dot) + text + savePath.substr(dot);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ExportScenario scenario;
+  scenario.width = SizeOf(TakeByte(&data, &size));
+  scenario.height = SizeOf(TakeByte(&data, &size));
+  const std::uint8_t countByte = TakeByte(&data, &size);
+  scenario.frameCount = countByte >= 250 ? -(countByte - 249) : countByte % 33;
+  const int cores = 2 + TakeByte(&data, &size) % 15;
+  const std::uint8_t abortByte = TakeByte(&data, &size);
+  const int abortAt = abortByte < 64 ? abortByte : -1;
+  const std::uint32_t nullFrames = static_cast<std::uint32_t>(TakeInt(&data, &size));
+  const std::uint8_t settingsByte = TakeByte(&data, &size);
+  scenario.divideRgbByAlpha = settingsByte & 1;
+  scenario.numberFormat = kFormats[(settingsByte >> 1) % std::size(kFormats)];
+  const std::uint8_t pathByte = TakeByte(&data, &size);
+  const bool slowSaves = (pathByte & 0x80) != 0;
+  struct Fault {
+    FaultKind kind;
+    int frame;
+  };
+  std::vector<Fault> faults;
+  for (std::uint8_t faultCount = TakeByte(&data, &size) % 4; faultCount > 0; --faultCount) {
+    const std::uint8_t byte = TakeByte(&data, &size);
+    faults.push_back({static_cast<FaultKind>(byte % kFaultKinds), byte / kFaultKinds % 33});
+  }
+  const FuzzText pathText = TakeText(data, size);
+  const std::size_t pathChoice = pathByte & 0x7F;
+  scenario.savePath = pathChoice < std::size(kSavePaths) ? std::u16string(kSavePaths[pathChoice])
+                                                         : u"D:\\seq\\" + std::u16string(pathText.View());
+
+  std::vector<int> saveFails, partlyFails;
+  std::vector<std::u16string> moveFails;
+  bool noTemporaryFile = false;
+  int namesTaken = 0;
+  for (const Fault& fault : faults) {
+    const std::u16string path = PathOfFrame(scenario.savePath, scenario.numberFormat, fault.frame);
+    FakeFile file;
+    file.width = 1;
+    file.height = 1;
+    file.pixels = {0xDEADBEEFu + static_cast<std::uint32_t>(fault.frame)};
+    switch (fault.kind) {
+      case kSaveFails: saveFails.push_back(fault.frame); break;
+      case kSavePartlyThenFails: partlyFails.push_back(fault.frame); break;
+      case kMoveFails: moveFails.push_back(path); break;
+      case kFolderInTheWay:
+        file.isFolder = true;
+        scenario.filesBefore[path] = file;
+        break;
+      case kReadOnlyFileInTheWay:
+        file.readOnly = true;
+        scenario.filesBefore[path] = file;
+        break;
+      case kEarlierFile: scenario.filesBefore[path] = file; break;
+      case kNoTemporaryFile: noTemporaryFile = true; break;
+      // Fewer than the writer tries: more would fail whichever frame met them.
+      case kNamesTaken: namesTaken = std::min(namesTaken + fault.frame, 40); break;
+      case kFaultKinds: break;
+    }
+  }
+  scenario.arrange = [&] {
+    fakeHost.abortAtFrame = abortAt;
+    for (int i = 0; i < 32; ++i) {
+      if (nullFrames >> i & 1 && (nullFrames & 0xF0000000u) == 0xF0000000u) fakeHost.nullFrames.insert(i);
+    }
+    FakeWriterFaults& writerFaults = fakeWriter.faults;
+    writerFaults.saveFailsForFrames.insert(saveFails.begin(), saveFails.end());
+    writerFaults.savePartlyThenFailsForFrames.insert(partlyFails.begin(), partlyFails.end());
+    writerFaults.replaceFailsOnto.insert(moveFails.begin(), moveFails.end());
+    writerFaults.createNewFileFails = noTemporaryFile;
+    writerFaults.namesTakenBeforeCreating = namesTaken;
+    if (slowSaves) {
+      writerFaults.saveTime = std::chrono::microseconds(40);
+      writerFaults.saveTimeVaries = true;
+    }
+  };
+
+  const ExportRun oneAtATime = RunExportOn(1, scenario);
+  const ExportRun parallel = RunExportOn(cores, scenario);
+
+  Check(oneAtATime.leftovers.empty(), "the one-at-a-time export left something behind");
+  Check(parallel.leftovers.empty(), "the parallel export left something behind");
+  Check(parallel.result == oneAtATime.result, "the results differ");
+  Check(parallel.files == oneAtATime.files, "the files differ");
+  const auto& first = oneAtATime.hostCalls;
+  const auto& second = parallel.hostCalls;
+  if (oneAtATime.result) {
+    Check(first == second, "the host's calls differ");
+  } else {
+    Check(first.size() <= second.size() && std::equal(first.begin(), first.end(), second.begin()),
+          "the parallel export's calls do not continue the one-at-a-time export's");
+  }
+  // A file is never left under a frame's name unless whole.
+  for (const auto& [path, file] : parallel.files) Check(file.complete, "a partial file is left");
+  return 0;
+}
