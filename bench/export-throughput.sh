@@ -82,24 +82,29 @@ for n in "${core_counts[@]}"; do
   for run in $(seq "$runs"); do
     rm -f "$work"/plugin/*.png
     report=$(taskset -c "0-$((n - 1))" wine "$host" export "$plugin" "$work/plugin/shot.png" \
-      --width "$width" --height "$height" --frames "$frames" --preload </dev/null 2>/dev/null) || {
+      --width "$width" --height "$height" --frames "$frames" --preload \
+      --summary-json "$work/summary.json" </dev/null 2>/dev/null) || {
       echo "$report"
       echo "bench: FAILED: the export on $(cores_text "$n") failed" >&2
       exit 1
     }
-    grep -q "Wrote $frames files" <<<"$report" || {
+    # The host's JSON summary: files written, seconds in the entry point,
+    # peak working set growth in MiB, seconds spent preloading.
+    figures=$(/usr/bin/python3 -c '
+import json, sys
+with open(sys.argv[1], encoding="utf-8") as file:
+    summary = json.load(file)
+print(summary["files_written"]["count"], summary["seconds_in_entry_point"],
+      summary["memory"]["working_set_growth_bytes"] / 2**20, summary["preload"]["seconds"])
+' "$work/summary.json") || {
       echo "$report"
-      echo "bench: FAILED: the export on $(cores_text "$n") did not write $frames files" >&2
+      echo "bench: FAILED: cannot read the host's JSON summary" >&2
       exit 1
     }
-    # "Took T s (wall clock) in the plug-in's output entry point for ..."
-    took=$(sed -n 's/^Took \([0-9.]*\) s (wall clock) in the plug-in.*/\1/p' <<<"$report")
-    # "Peak working set ...; growth during the export [at most ]G MiB..."
-    growth=$(sed -n 's/^Peak working set .*; growth during the export \(at most \)\{0,1\}\([0-9.]*\) MiB.*/\2/p' <<<"$report")
-    preload=$(sed -n 's/^Preloaded .* in \([0-9.]*\) s, before the export\.$/\1/p' <<<"$report")
-    [ -n "$took" ] && [ -n "$growth" ] || {
+    read -r written took growth preload <<<"$figures"
+    [ "$written" = "$frames" ] || {
       echo "$report"
-      echo "bench: FAILED: cannot read the time or the memory from the host's summary" >&2
+      echo "bench: FAILED: the export on $(cores_text "$n") wrote $written files, not $frames" >&2
       exit 1
     }
     if [ "$n" = 1 ] && [ "$run" = 1 ]; then

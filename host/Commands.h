@@ -7,7 +7,3 @@ int RunInfoCommand(const HostArguments& arguments);
 int RunConfigCommand(const HostArguments& arguments);
 int RunExportCommand(const HostArguments& arguments);
 int RunClipCommand(const HostArguments& arguments);
-
-// GetFullPathNameW: the editor hands the plug-in full paths, and LoadLibraryW
-// searches the system's folders for a bare name.
-std::u16string FullPath(const std::u16string& path);

@@ -28,6 +28,7 @@ constexpr std::array kOptions{
     OptionSpec{u"--contact-sheet", OptionKind::text, true, false},
     OptionSpec{u"--abort-after", OptionKind::number, true, false},
     OptionSpec{u"--preload", OptionKind::flag, true, false},
+    OptionSpec{u"--summary-json", OptionKind::text, true, false},
 };
 
 const OptionSpec* FindOption(std::u16string_view name) {
@@ -98,6 +99,7 @@ struct Parser {
     else if (name == u"--input") arguments.inputPath = value;
     else if (name == u"--number-format") arguments.numberFormat = std::u16string(value);
     else if (name == u"--contact-sheet") arguments.contactSheetPath = value;
+    else if (name == u"--summary-json") arguments.summaryJsonPath = value;
     return true;
   }
 
@@ -221,6 +223,8 @@ const char16_t* HostUsageText() {
          u"      --abort-after K        answer the abort query at frame K (as Ctrl+C does)\n"
          u"      --preload              make or read every frame into memory before the export,\n"
          u"                             so that the time in the plug-in is the plug-in's own\n"
+         u"      --summary-json FILE    also write the summary as JSON (UTF-8) to FILE, for\n"
+         u"                             scripts; a run that stops before the export leaves none\n"
          u"  pevrosa-host clip --out FILE [--width W] [--height H] [--frames N]\n"
          u"      writes the demo clip's frames as a raw HF64 file\n"
          u"  pevrosa-host help\n"

@@ -14,6 +14,7 @@ struct HostArguments {
   std::u16string outPath;     // clip: the raw HF64 file to write
   std::u16string inputPath;   // export: raw HF64 frames instead of the demo clip
   std::u16string contactSheetPath;
+  std::u16string summaryJsonPath;  // export: the summary as JSON, for scripts
   int width = 320;
   int height = 180;
   int frameCount = 48;        // for a raw input: all of its frames unless given

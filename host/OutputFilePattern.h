@@ -1,6 +1,7 @@
 // Which files an export into a save path can have written: the frame number
 // goes in front of the extension, so every frame file of D:\seq\shot.png
-// lies in D:\seq\ and matches shot*.png.
+// lies in D:\seq\ and matches shot*.png. A wide net, for the snapshots of
+// the folder; which of its files are the export's own, FrameFileNames says.
 #pragma once
 
 #include <string>
@@ -15,10 +16,3 @@ OutputFilePattern OutputFilePatternFor(const std::u16string& savePath);
 
 // Whether a file name (without directory) can be one of the frame files.
 bool MatchesOutputFilePattern(const OutputFilePattern& pattern, const std::u16string& fileName);
-
-// Whether frame file `a` comes before `b` in frame order: by the first run
-// of digits in what the number format put between the base name and the
-// extension, read as a number, then by name. Files are written in parallel,
-// so the order they were written in says nothing.
-bool ComesBeforeInFrameOrder(const OutputFilePattern& pattern, const std::u16string& a,
-                             const std::u16string& b);

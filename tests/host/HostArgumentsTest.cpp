@@ -33,6 +33,7 @@ TEST(HostArguments, ExportWithDefaults) {
   EXPECT_FALSE(a.preload);
   EXPECT_TRUE(a.inputPath.empty());
   EXPECT_TRUE(a.contactSheetPath.empty());
+  EXPECT_TRUE(a.summaryJsonPath.empty());
 }
 
 TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
@@ -40,7 +41,7 @@ TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
                                    u"s.png", u"--frames", u"0", u"--input", u"clip.hf64",
                                    u"--number-format=", u"--divide", u"off", u"--config",
                                    u"--contact-sheet=sheet.png", u"--abort-after", u"3",
-                                   u"--preload"});
+                                   u"--preload", u"--summary-json", u"summary.json"});
   EXPECT_EQ(a.pluginPath, u"p.auo2");
   EXPECT_EQ(a.savePath, u"s.png");
   EXPECT_EQ(a.width, 64);
@@ -55,6 +56,7 @@ TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
   EXPECT_EQ(a.contactSheetPath, u"sheet.png");
   EXPECT_EQ(a.abortAfter, 3);
   EXPECT_TRUE(a.preload);
+  EXPECT_EQ(a.summaryJsonPath, u"summary.json");
 }
 
 TEST(HostArguments, OtherCommands) {
@@ -96,6 +98,9 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"export", u"p", u"s", u"--config=1"}, u"--config takes no value"},
       {{u"export", u"p", u"s", u"--preload=on"}, u"--preload takes no value"},
       {{u"export", u"p", u"s", u"--contact-sheet="}, u"needs a file name"},
+      {{u"export", u"p", u"s", u"--summary-json"}, u"--summary-json needs a value"},
+      {{u"export", u"p", u"s", u"--summary-json="}, u"needs a file name"},
+      {{u"clip", u"--out", u"c", u"--summary-json", u"j"}, u"does not go with clip"},
       {{u"export", u"p", u"s", u"--frames", u"2", u"--frames", u"3"}, u"given twice"},
       {{u"export", u"p", u"s", u"--input", u"c.hf64", u"--width", u"4"}, u"--input needs"},
       {{u"export", u"p", u"s", u"--out", u"x"}, u"--out does not go with export"},

@@ -34,19 +34,4 @@ TEST(OutputFilePattern, MatchesFrameFilesOnly) {
   EXPECT_FALSE(MatchesOutputFilePattern(pattern, u"sh.png"));
 }
 
-TEST(OutputFilePattern, OrdersFramesByTheirNumber) {
-  const OutputFilePattern pattern = OutputFilePatternFor(u"Z:\\seq\\take2.png");
-  // Each name comes before the next; the 2 of the base name is not counted.
-  const std::u16string inOrder[] = {
-      u"take2.png",       u"take2_0.png",    u"take2_00001.png", u"take2-2.png",
-      u"take2_9.png",     u"take2_10.png",   u"take2_00011.png", u"take2_99999.png",
-      u"take2_100000.png", u"take2_123456789012345678901.png",
-  };
-  for (std::size_t i = 0; i + 1 < std::size(inOrder); ++i) {
-    EXPECT_TRUE(ComesBeforeInFrameOrder(pattern, inOrder[i], inOrder[i + 1])) << i;
-    EXPECT_FALSE(ComesBeforeInFrameOrder(pattern, inOrder[i + 1], inOrder[i])) << i;
-  }
-  EXPECT_FALSE(ComesBeforeInFrameOrder(pattern, u"take2_7.png", u"take2_7.png"));
-}
-
 }  // namespace

@@ -5,12 +5,13 @@ pixels computed independently from the clip's raw HF64 frames.
 Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE [unittest arguments]"""
 
 import filecmp
+import json
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import numpy as np
@@ -28,10 +29,13 @@ EXIT_PLUGIN_UNUSABLE = 3
 EXIT_FRAMES_UNREADABLE = 4
 
 
+def wine_environment():
+    return dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
+
+
 def run_host(*arguments, timeout=180):
-    env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
     completed = subprocess.run(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
-                               capture_output=True, env=env, timeout=timeout)
+                               capture_output=True, env=wine_environment(), timeout=timeout)
     return (completed.returncode, completed.stdout.decode("utf-8", "replace"),
             completed.stderr.decode("utf-8", "replace"))
 
@@ -60,6 +64,17 @@ class HostTestCase(unittest.TestCase):
         status, out, err = run_host(*arguments)
         self.assertEqual(status, 0, f"exit {status}\n{out}\n{err}")
         return out, err
+
+    def export(self, save_path, *arguments, status=0, summary_name="summary.json"):
+        """An export to save_path with the given exit status, and its JSON summary."""
+        summary_path = self.path(summary_name)
+        got, out, err = run_host("export", PLUGIN, save_path, *arguments,
+                                 "--summary-json", summary_path)
+        self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
+        with open(summary_path, encoding="utf-8") as file:
+            summary = json.load(file)
+        self.assertEqual(summary["exit_status"], status)
+        return out, err, summary
 
     def frame_files(self):
         return sorted(name for name in os.listdir(self.folder) if name.startswith("shot"))
@@ -93,25 +108,42 @@ class ExportedPixelsTest(HostTestCase):
 
     def test_demo_clip_with_the_default_settings_divides_by_alpha(self):
         frames = self.demo_clip()
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", str(self.WIDTH),
-                             "--height", str(self.HEIGHT), "--frames", str(self.FRAMES))
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(self.WIDTH),
+                                      "--height", str(self.HEIGHT), "--frames", str(self.FRAMES))
         names = self.frame_files()
         self.assertEqual(names, [f"shot_{i:05d}.png" for i in range(self.FRAMES)])
         self.assert_frames_match(names, frames, divide=True)
-        self.assertIn("The plug-in reported success.", out)
-        self.assertIn(f"Wrote {self.FRAMES} files to ", out)
-        self.assertIn("(shot_00000.png ... shot_00005.png)", out)
-        self.assertIn("Took ", out)
-        self.assertIn("frames/s", out)
+        self.assertIs(summary["result"], True)
+        self.assertEqual(summary["files_written"]["names"], names)
+        self.assertEqual(summary["files_written"]["count"], self.FRAMES)
+        self.assertEqual(summary["number_format"], "_%05d")
+        self.assertEqual((summary["frames_in_job"], summary["frames_fetched"]),
+                         (self.FRAMES, self.FRAMES))
+        self.assertEqual(summary["frame_source"], "demo clip")
+        self.assertIsNone(summary["preload"])
+        self.assertGreater(summary["seconds_in_entry_point"], 0)
+        self.assertLessEqual(summary["seconds_in_get_frame"], summary["seconds_in_entry_point"])
+        self.assertAlmostEqual(summary["frames_per_second"],
+                               self.FRAMES / summary["seconds_in_entry_point"], places=3)
+        # The prose tells the user the same, from the same figures.
+        folder = summary["files_written"]["folder"]
+        self.assertTrue(folder.endswith("\\"), folder)
+        self.assertIn("The plug-in reported success.\n", out)
+        self.assertIn(f"\nWrote 6 files to {folder} (shot_00000.png ... shot_00005.png).\n", out)
+        self.assertIn(f"\nTook {summary['seconds_in_entry_point']:.3f} s (wall clock) in the "
+                      f"plug-in's output entry point for 6 frames: "
+                      f"{summary['frames_per_second']:.2f} frames/s; ", out)
 
     def test_number_format_and_divide_off_set_through_the_dialog(self):
         frames = self.demo_clip()
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", str(self.WIDTH),
-                             "--height", str(self.HEIGHT), "--frames", str(self.FRAMES),
-                             "--number-format", "-%03d", "--divide", "off")
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(self.WIDTH),
+                                      "--height", str(self.HEIGHT), "--frames", str(self.FRAMES),
+                                      "--number-format", "-%03d", "--divide", "off")
         self.assertIn("Settings: 連番追加書式: -%03d, RGBをAで割る: 0", out)
         names = self.frame_files()
         self.assertEqual(names, [f"shot-{i:03d}.png" for i in range(self.FRAMES)])
+        self.assertEqual(summary["number_format"], "-%03d")
+        self.assertEqual(summary["files_written"]["names"], names)
         self.assert_frames_match(names, frames, divide=False)
         # The option matters on this clip: undivided colour is darker.
         undivided = decode_png(self.path(names[0]))[2]
@@ -133,11 +165,20 @@ class ExportedPixelsTest(HostTestCase):
         for source, arguments in sources.items():
             with self.subTest(source=source):
                 os.mkdir(self.path(source))
-                out, _ = self.run_ok("export", PLUGIN, self.path(source, "shot.png"), *size,
-                                     *arguments, "--preload")
-                self.assertIn(f"Preloaded {self.FRAMES} frames (0.2 MiB) in ", out)
+                out, _, summary = self.export(self.path(source, "shot.png"), *size,
+                                              *arguments, "--preload")
+                frame_bytes = self.WIDTH * self.HEIGHT * 8
+                self.assertEqual((summary["preload"]["frames"], summary["preload"]["bytes"]),
+                                 (self.FRAMES, self.FRAMES * frame_bytes))
+                self.assertEqual(summary["memory"]["preloaded_bytes"], self.FRAMES * frame_bytes)
+                self.assertGreaterEqual(summary["preload"]["seconds"], 0)
+                self.assertEqual(summary["frame_source"],
+                                 "raw file" if source == "raw" else "demo clip")
+                self.assertIn(f"Preloaded {self.FRAMES} frames (0.2 MiB) in "
+                              f"{summary['preload']['seconds']:.3f} s, before the export.\n", out)
                 self.assertIn("s of it in getFrame handing out the preloaded frames.", out)
                 self.assertEqual(sorted(os.listdir(self.path(source))), names)
+                self.assertEqual(summary["files_written"]["names"], names)
                 _, mismatch, errors = filecmp.cmpfiles(self.path("asked"), self.path(source),
                                                        names, shallow=False)
                 self.assertEqual((mismatch, errors), ([], []))
@@ -171,9 +212,12 @@ class ExportedPixelsTest(HostTestCase):
             with self.subTest(divide=divide):
                 for name in self.frame_files():
                     os.remove(self.path(name))
-                self.run_ok("export", PLUGIN, self.path("shot.png"), "--input", raw_path,
-                            "--width", "4", "--height", "2", "--divide", "on" if divide else "off")
+                _, _, summary = self.export(self.path("shot.png"), "--input", raw_path,
+                                            "--width", "4", "--height", "2",
+                                            "--divide", "on" if divide else "off")
                 names = self.frame_files()
+                self.assertEqual(summary["files_written"]["names"], names)
+                self.assertEqual(summary["frame_source"], "raw file")
                 self.assert_frames_match(names, frames, divide)
                 if divide:
                     pixels = decode_png(self.path(names[0]))[2]
@@ -181,35 +225,45 @@ class ExportedPixelsTest(HostTestCase):
 
 
 class ExportControlTest(HostTestCase):
+    # Enough frames for the export beside another to outlast that one.
+    FRAMES_BESIDE = 5000
+
     def test_abort_part_way_keeps_the_frames_before_it(self):
-        out, err = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", "32",
-                               "--height", "18", "--frames", "5", "--abort-after", "2")
-        self.assertEqual(self.frame_files(), ["shot_00000.png", "shot_00001.png"])
-        self.assertIn("The plug-in reported success.", out)
-        self.assertIn("Aborted at frame 2 of 5", out)
-        self.assertIn("Wrote 2 files", out)
+        size = ["--width", "32", "--height", "18", "--frames", "5"]
+        # An earlier export's files: those the aborted one does not write
+        # again are stale, not its own.
+        self.export(self.path("shot.png"), *size)
+        out, err, summary = self.export(self.path("shot.png"), *size, "--abort-after", "2")
+        self.assertEqual(len(self.frame_files()), 5)
+        self.assertEqual(summary["files_written"]["names"], ["shot_00000.png", "shot_00001.png"])
+        self.assertIs(summary["result"], True)
+        self.assertEqual(summary["aborted"], {"at_frame": 2, "by": "--abort-after"})
+        self.assertIn("Aborted at frame 2 of 5 (--abort-after).\n", out)
         self.assertIn("2/5", err)  # the progress bar's last state
 
     def test_abort_at_the_first_frame_writes_nothing(self):
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", "32",
-                             "--height", "18", "--frames", "3", "--abort-after", "0")
+        _, _, summary = self.export(self.path("shot.png"), "--width", "32", "--height", "18",
+                                    "--frames", "3", "--abort-after", "0")
         self.assertEqual(self.frame_files(), [])
-        self.assertIn("Aborted at frame 0 of 3", out)
-        self.assertIn("Wrote 0 files", out)
+        self.assertEqual(summary["aborted"], {"at_frame": 0, "by": "--abort-after"})
+        self.assertEqual((summary["files_written"]["count"], summary["files_written"]["names"]),
+                         (0, []))
 
     def test_missing_folder_is_reported_as_the_plugins_failure(self):
-        status, out, err = run_host("export", PLUGIN, self.path("missing", "shot.png"),
-                                    "--width", "32", "--height", "18", "--frames", "3",
-                                    "--contact-sheet", self.path("sheet.png"))
-        self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
+        out, err, summary = self.export(self.path("missing", "shot.png"), "--width", "32",
+                                        "--height", "18", "--frames", "3",
+                                        "--contact-sheet", self.path("sheet.png"),
+                                        status=EXIT_PLUGIN_FAILED)
+        self.assertIs(summary["result"], False)
+        self.assertEqual(summary["files_written"]["count"], 0)
         self.assertIn("The plug-in reported failure.", out)
-        self.assertIn("Wrote 0 files", out)
         self.assertIn("no contact sheet: no frame files were written", err)
         self.assertFalse(os.path.exists(self.path("missing")))
 
     def test_contact_sheet_is_drawn_from_the_written_files(self):
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--frames", "10",
-                             "--contact-sheet", self.path("sheet.png"))
+        out, _, summary = self.export(self.path("shot.png"), "--frames", "10",
+                                      "--contact-sheet", self.path("sheet.png"))
+        self.assertEqual(summary["files_written"]["count"], 10)
         self.assertIn("Contact sheet: ", out)
         self.assertIn("(10 of 10 frames)", out)
         mode, size, sheet = decode_png(self.path("sheet.png"))
@@ -229,39 +283,82 @@ class ExportControlTest(HostTestCase):
 
     def test_memory_figures_tell_the_preloaded_frames_from_the_plugins_own(self):
         frames, width, height = 8, 1920, 1080
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--width", str(width),
-                             "--height", str(height), "--frames", str(frames), "--preload")
-        mib = r"([0-9]+\.[0-9]) MiB"
-        working_set = re.search(
-            f"Peak working set {mib}; {mib} right before the export "
-            f"\\({mib} of it preloaded frames\\); growth during the export {mib}\\.\n", out)
-        self.assertIsNotNone(working_set, out)
-        peak, before, preloaded, growth = map(float, working_set.groups())
-        self.assertAlmostEqual(preloaded, frames * width * height * 8 / 2**20, places=1)
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(width),
+                                      "--height", str(height), "--frames", str(frames),
+                                      "--preload")
+        memory = summary["memory"]
+        mib = 2**20
+        self.assertEqual(memory["preloaded_bytes"], frames * width * height * 8)
         # Measured after the preload: the frames are in the working set.
-        self.assertGreaterEqual(before, preloaded)
-        self.assertAlmostEqual(peak - before, growth, delta=0.11)
+        self.assertGreaterEqual(memory["working_set_before_bytes"], memory["preloaded_bytes"])
+        self.assertIs(memory["working_set_growth_is_exact"], True)
+        self.assertEqual(memory["peak_working_set_bytes"] - memory["working_set_before_bytes"],
+                         memory["working_set_growth_bytes"])
         # The plug-in holds at least one frame's ARGB (7.9 MiB) while it
         # encodes, and no more than a few per core.
-        self.assertGreater(growth, 7.9)
-        self.assertLess(growth, 1024)
-        self.assertRegex(out, r"\nTook [0-9.]+ s \(wall clock\) in the plug-in's output entry "
-                              r"point for 8 frames: [0-9.]+ frames/s; ")
-        self.assertRegex(out, r"\n(Peak pagefile usage|Pagefile usage) ")
+        self.assertGreater(memory["working_set_growth_bytes"], width * height * 4)
+        self.assertLess(memory["working_set_growth_bytes"], 1024 * mib)
+        self.assertEqual(summary["frames_fetched"], frames)
+        self.assertGreater(summary["frames_per_second"], 0)
+        # Wine has no pagefile peak: the summary gives none rather than a wrong one.
+        self.assertIsNone(memory["peak_pagefile_usage_bytes"])
+        self.assertIsNone(memory["pagefile_growth_bytes"])
+        self.assertIn(f"; growth during the export "
+                      f"{memory['working_set_growth_bytes'] / mib:.1f} MiB.\n", out)
+        self.assertIn("\nPagefile usage ", out)
 
     def test_preload_that_would_not_fit_in_memory_is_refused(self):
+        # An earlier run's summary, which must not pass for this run's.
+        summary_path = self.path("summary.json")
+        with open(summary_path, "w") as file:
+            file.write('{"result": true}\n')
         status, out, err = run_host("export", PLUGIN, self.path("shot.png"), "--preload",
-                                    "--width", "16384", "--height", "4096", "--frames", "1000000")
+                                    "--width", "16384", "--height", "4096", "--frames", "1000000",
+                                    "--summary-json", summary_path)
         self.assertEqual(status, EXIT_BAD_ARGUMENTS, out + err)
         self.assertIn("cannot preload 1000000 frames of 16384 x 4096: they need 512000000.0 MiB,"
                       " more than the ", err)
         self.assertNotIn("Preloading", out)
         self.assertEqual(self.frame_files(), [])
+        self.assertFalse(os.path.exists(summary_path))
 
     def test_zero_frames_writes_nothing_and_succeeds(self):
-        out, _ = self.run_ok("export", PLUGIN, self.path("shot.png"), "--frames", "0")
-        self.assertIn("The plug-in reported success.", out)
+        _, _, summary = self.export(self.path("shot.png"), "--frames", "0")
+        self.assertIs(summary["result"], True)
+        self.assertEqual((summary["frames_fetched"], summary["files_written"]["count"]), (0, 0))
+        self.assertIsNone(summary["frames_per_second"])
         self.assertEqual(self.frame_files(), [])
+
+    def test_an_export_beside_another_in_the_same_folder_counts_only_its_own_files(self):
+        # shot_b.png's export runs all through shot.png's: each of its files
+        # matches shot*.png and is new during the run, yet none is shot.png's.
+        size = ["--width", "64", "--height", "36"]
+        beside = subprocess.Popen(
+            ["wine", HOST, "export", PLUGIN, self.path("shot_b.png"), *size,
+             "--frames", str(self.FRAMES_BESIDE), "--summary-json", self.path("beside.json")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=wine_environment())
+        self.addCleanup(beside.wait, 600)
+        deadline = time.monotonic() + 60
+        while not any(name.startswith("shot_b_") for name in os.listdir(self.folder)):
+            self.assertIsNone(beside.poll(), "the export beside it ended before writing")
+            self.assertLess(time.monotonic(), deadline, "the export beside it writes nothing")
+            time.sleep(0.05)
+
+        out, _, summary = self.export(self.path("shot.png"), *size, "--frames", "6",
+                                      "--contact-sheet", self.path("sheet.png"))
+        overlapped = beside.poll() is None
+        self.assertEqual(beside.wait(600), 0)
+        self.assertTrue(overlapped, "the export beside it ended first: give it more frames")
+
+        own = [f"shot_{i:05d}.png" for i in range(6)]
+        self.assertEqual(summary["files_written"]["names"], own)
+        self.assertIn("\nWrote 6 files to ", out)
+        self.assertIn("(6 of 6 frames)", out)  # the contact sheet shows exactly these
+        with open(self.path("beside.json"), encoding="utf-8") as file:
+            beside_summary = json.load(file)
+        self.assertEqual(beside_summary["files_written"]["names"],
+                         [f"shot_b_{i:05d}.png" for i in range(self.FRAMES_BESIDE)])
 
 
 class HostCommandsTest(HostTestCase):

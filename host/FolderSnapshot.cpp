@@ -1,8 +1,6 @@
-#include "host/WrittenFiles.h"
+#include "host/FolderSnapshot.h"
 
 #include <windows.h>
-
-#include <algorithm>
 
 #include "host/WideText.h"
 
@@ -23,19 +21,4 @@ FileSnapshot SnapshotMatchingFiles(const OutputFilePattern& pattern) {
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return files;
-}
-
-std::vector<std::u16string> FilesWrittenSince(const OutputFilePattern& pattern,
-                                              const FileSnapshot& before) {
-  std::vector<std::u16string> written;
-  for (const auto& [name, time] : SnapshotMatchingFiles(pattern)) {
-    const auto earlier = before.find(name);
-    if (earlier == before.end() || earlier->second != time) written.push_back(name);
-  }
-  std::sort(written.begin(), written.end(), [&](const std::u16string& a, const std::u16string& b) {
-    return ComesBeforeInFrameOrder(pattern, a, b);
-  });
-  std::vector<std::u16string> paths;
-  for (const std::u16string& name : written) paths.push_back(pattern.directory + name);
-  return paths;
 }
