@@ -16,7 +16,7 @@ constexpr int kMaxEncodingThreads = 64;
 // A frame in flight holds its ARGB buffer, and the encoder keeps working
 // data of about the same size while it writes the file: two buffers' worth
 // of memory for each frame.
-constexpr std::uint64_t kMemoryBytesPerFrameBufferByte = 2;
+constexpr std::uint64_t kBuffersOfMemoryPerFrameInFlight = 2;
 
 int SlotIndexOf(const FramePipeline* pipeline, const FrameSlot* slot) {
   return static_cast<int>(slot - pipeline->slots.get());
@@ -144,7 +144,7 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
   const int threads = std::min({coreCount, kMaxEncodingThreads, frameCount});
   if (threads < 2 || frameBytes == 0) return {1, 1};
   const std::uint64_t framesByMemory =
-      availableMemoryBytes / 2 / (kMemoryBytesPerFrameBufferByte * frameBytes);
+      availableMemoryBytes / 2 / (kBuffersOfMemoryPerFrameInFlight * frameBytes);
   const int framesWanted = std::min(threads + (threads + 3) / 4, frameCount);
   const int frames = static_cast<int>(
       std::min<std::uint64_t>(framesByMemory, static_cast<std::uint64_t>(framesWanted)));

@@ -6,7 +6,7 @@
 #include "host/ConsoleOutput.h"
 #include "host/DemoClip.h"
 #include "host/ExitStatus.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/RawFrameFile.h"
 #include "host/WideText.h"
 #include "plugin/OutputJob.h"

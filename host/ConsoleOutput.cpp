@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 namespace {
 

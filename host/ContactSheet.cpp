@@ -12,7 +12,7 @@ using std::min;
 #include <vector>
 
 #include "host/ContactSheetLayout.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/WideText.h"
 
 namespace {

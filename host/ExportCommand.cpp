@@ -16,7 +16,7 @@
 #include "host/FolderSnapshot.h"
 #include "host/FrameFileNames.h"
 #include "host/FullPath.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/LoadPluginOrSay.h"
 #include "host/OutputFilePattern.h"
 #include "host/PluginTexts.h"

@@ -2,7 +2,7 @@
 
 #include "host/ConsoleOutput.h"
 #include "host/ContactSheet.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 bool DrawContactSheetOrSay(const std::vector<std::u16string>& framePaths,
                            const std::u16string& sheetPath) {

@@ -1,6 +1,6 @@
 #include "host/ExportMemory.h"
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 namespace {
 

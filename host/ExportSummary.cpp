@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/JsonText.h"
 
 namespace {

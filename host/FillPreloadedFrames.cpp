@@ -5,7 +5,7 @@
 #include "host/ConsoleOutput.h"
 #include "host/DemoClip.h"
 #include "host/ExitStatus.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/ProcessMemory.h"
 #include "plugin/OutputJob.h"
 

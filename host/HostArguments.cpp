@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "host/Commands.h"
 #include "host/ConsoleOutput.h"
 #include "host/ExitStatus.h"
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/LoadPluginOrSay.h"
 #include "host/PluginTexts.h"
 

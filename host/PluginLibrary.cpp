@@ -1,6 +1,6 @@
 #include "host/PluginLibrary.h"
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 #include "host/WideText.h"
 
 std::u16string SystemErrorText(DWORD error) {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <new>
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes) {
   PreloadSize size;

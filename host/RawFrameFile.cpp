@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "host/HostText.h"
+#include "host/MessageText.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the file's binary16 values are read in place as little-endian words");

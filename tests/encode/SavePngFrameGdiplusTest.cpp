@@ -18,6 +18,7 @@
 #include "encode/GdiplusFrameWriter.h"
 #include "encode/SavePngFrame.h"
 #include "encode/SavePngFrameWith.h"
+#include "tests/support/PrintFrameSaveResult.h"
 
 namespace {
 

@@ -1,0 +1,10 @@
+// Test output names a frame save result by its text, not by its number.
+#pragma once
+
+#include <ostream>
+
+#include "encode/SavePngFrame.h"
+
+inline void PrintTo(FrameSaveResult result, std::ostream* out) {
+  *out << FrameSaveResultText(result) << " (" << static_cast<int>(result) << ")";
+}
