@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-
+#include <string>
 
 namespace {
 
@@ -26,6 +26,23 @@ static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR));
 Gdiplus::Bitmap* AsBitmap(void* bitmap) { return static_cast<Gdiplus::Bitmap*>(bitmap); }
 
 const WCHAR* AsWide(const char16_t* text) { return reinterpret_cast<const WCHAR*>(text); }
+
+// A path as the file functions take it. From MAX_PATH characters on, Win32
+// refuses a plain path; the full path in its "\\?\" form has no such limit.
+// A frame's temporary file may need it where the frame's own, shorter-named
+// path did not, so every file operation goes through here.
+std::wstring FilePath(const char16_t* path) {
+  const std::wstring plain(AsWide(path));
+  if (plain.size() < MAX_PATH || plain.starts_with(L"\\\\?\\")) return plain;
+  const DWORD length = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return plain;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(plain.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return plain;
+  full.resize(written);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 bool StartGdiplus(std::uintptr_t* token) {
   // Version 1, no debug callback, GDI+'s background thread, external codecs.
@@ -78,12 +95,13 @@ std::int32_t GetEncoderList(std::uint32_t count, std::uint32_t byteSize, void* b
 }
 
 std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
-  return AsBitmap(bitmap)->Save(AsWide(path), reinterpret_cast<const CLSID*>(encoder), nullptr);
+  return AsBitmap(bitmap)->Save(FilePath(path).c_str(), reinterpret_cast<const CLSID*>(encoder),
+                                nullptr);
 }
 
 NewFileResult CreateNewFile(const char16_t* path) {
   // No sharing while it is open: for this moment the name is ours alone.
-  const HANDLE file = CreateFileW(AsWide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE file = CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -95,10 +113,11 @@ NewFileResult CreateNewFile(const char16_t* path) {
 }
 
 bool MoveOverName(const char16_t* from, const char16_t* to) {
-  return MoveFileExW(AsWide(from), AsWide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+         FALSE;
 }
 
-bool RemoveFile(const char16_t* path) { return DeleteFileW(AsWide(path)) != FALSE; }
+bool RemoveFile(const char16_t* path) { return DeleteFileW(FilePath(path).c_str()) != FALSE; }
 
 std::uint32_t ProcessNumber() { return GetCurrentProcessId(); }
 

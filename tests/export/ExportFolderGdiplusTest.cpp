@@ -238,4 +238,38 @@ TEST_F(ExportFolderGdiplus, FramesNamedLikeADeviceAreNotWrittenAndFail) {
   }
 }
 
+// Paths from MAX_PATH characters on go to the file functions in their
+// "\\?\" form, since a frame's temporary path may be longer than its own.
+// Wine takes long plain paths as well, so this shows that the long form
+// reaches the same files; Windows' own limit is not shown here.
+TEST_F(ExportFolderGdiplus, FramesInAFolderPastMaxPathAreWritten) {
+  const std::wstring deep = L"\\\\?\\" + fs::absolute(Folder("long-path")).wstring() + L"\\" +
+                            std::wstring(120, L'a') + L"\\" + std::wstring(120, L'b');
+  fs::create_directories(Folder("long-path"));
+  ASSERT_TRUE(CreateDirectoryW(deep.substr(0, deep.size() - 121).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  const Case c = {.name = "long-path",
+                  .result = true,
+                  .fileName = std::u16string(120, u'a') + u"\\" + std::u16string(120, u'b') + u"\\shot.png"};
+  ASSERT_GT(fs::absolute(Folder("long-path")).wstring().size() + 256, std::size_t{MAX_PATH});
+  EXPECT_TRUE(Export(c, Folder("long-path"), 4));
+  const auto reference = FolderContents(Folder("success-1"));
+  std::size_t files = 0;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((deep + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    ++files;
+    EXPECT_TRUE(reference.count(std::string(name.begin(), name.end())) == 1) << "unexpected file";
+    DeleteFileW((deep + L"\\" + name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(files, static_cast<std::size_t>(kFrameCount));
+  // std::filesystem cannot remove what lies past MAX_PATH.
+  RemoveDirectoryW(deep.c_str());
+  RemoveDirectoryW(deep.substr(0, deep.size() - 121).c_str());
+}
+
 }  // namespace
