@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "PevrosaVersion.h"
 #include "host/MessageText.h"
 
 namespace {
@@ -205,7 +206,8 @@ HostArgumentsResult ParseHostArguments(const std::vector<std::u16string>& words)
 }
 
 const char16_t* HostUsageText() {
-  return u"usage:\n"
+  return u"pevrosa-host " PEVROSA_VERSION_TEXT_U16 u": runs an output plug-in as the editor does\n"
+         u"usage:\n"
          u"  pevrosa-host info PLUGIN\n"
          u"      the plug-in's name, information text, file filter and settings text\n"
          u"  pevrosa-host config PLUGIN\n"

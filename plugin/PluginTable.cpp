@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "PevrosaVersion.h"
 #include "plugin/OutputSequence.h"
 #include "plugin/OutputPluginTable.h"
 #include "plugin/ConfigDialog.h"
@@ -15,7 +16,7 @@ constexpr HostText kDisplayName[] = u"Pevrosa";
 // literal's own terminator is the list's final zero.
 constexpr HostText kFileFilter[] = u"PNG File (*.png)\0*.png\0AllFile (*.*)\0*.*\0";
 static_assert(std::size(kFileFilter) == 42);
-constexpr HostText kInformation[] = u"Pevrosa v0.3.1 by Olvanek";
+constexpr HostText kInformation[] = u"Pevrosa v" PEVROSA_VERSION_TEXT_U16 u" by Olvanek";
 
 // The record is followed by eight zero bytes in our storage, for a host
 // that reads past its last field.

@@ -9,7 +9,7 @@ packages=(
   googletest libbenchmark-dev
   clang libclang-rt-14-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth
+  wine wine64 xvfb xauth fonts-ipafont-gothic
   "$@"
 )
 
@@ -28,10 +28,37 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+prefix=${WINEPREFIX:-$HOME/.wine}
+
 # Wine makes its prefix on first start (about 10 s); do it here, quietly,
 # rather than inside the first test.
-if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
+if [ ! -f "$prefix/system.reg" ]; then
   echo "setup: creating the Wine prefix"
   WINEDEBUG=-all wineboot -i </dev/null >/dev/null 2>&1 || true
   wineserver -w || true
+fi
+
+# Fonts, so that the settings dialog can be read under Wine. Its font,
+# Meiryo (メイリオ), is not in Debian, and Wine's caption font falls back to
+# MS UI Gothic for the glyphs it lacks: both become IPA P Gothic, which has
+# the Japanese ones. Debian's Wine does not find its own Marlett, which draws
+# the title bar's close box, until the registry names its file. The file is
+# UTF-16 so that the Japanese name survives any locale.
+marlett=/usr/share/wine/fonts/marlett.ttf
+if ! grep -qs '="IPAPGothic"' "$prefix/user.reg" ||
+   { [ -f "$marlett" ] && ! grep -qs '^"Marlett (TrueType)"' "$prefix/system.reg"; }; then
+  echo "setup: telling Wine which fonts draw the settings dialog"
+  fonts_reg=$(mktemp --suffix=.reg)
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    printf '"メイリオ"="IPAPGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n'
+    if [ -f "$marlett" ]; then
+      printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
+      printf '"Marlett (TrueType)"="Z:%s"\r\n' "${marlett//\//\\\\}"
+    fi
+  } | iconv -f UTF-8 -t UTF-16 >"$fonts_reg"
+  WINEDEBUG=-all wine regedit /s "Z:${fonts_reg//\//\\}" </dev/null >/dev/null 2>&1 || true
+  wineserver -w || true
+  rm -f "$fonts_reg"
 fi

@@ -109,11 +109,16 @@ class ExportFolderGdiplus : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (int i = 0; i < kFrameCount; ++i) frames_.push_back(MakeTestFrame(i, kWidth, kHeight));
-    root_ = fs::temp_directory_path() / ("pevrosa-folder-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(root_);
+    // Named for this process and moment, so that a folder an earlier run
+    // could not remove is never in the way.
+    root_ = fs::temp_directory_path() / ("pevrosa-folder-" + std::to_string(GetCurrentProcessId()) +
+                                         "-" + std::to_string(GetTickCount64()));
     fs::create_directories(root_);
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
   void SetUp() override { saved_ = exportSettings; }
   void TearDown() override { exportSettings = saved_; }
 

@@ -2,7 +2,7 @@
 them; the PNG files are decoded on the Linux side (PIL) and compared with
 pixels computed independently from the clip's raw HF64 frames.
 
-Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE [unittest arguments]"""
+Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest arguments]"""
 
 import filecmp
 import json
@@ -22,6 +22,7 @@ import hf64_reference  # noqa: E402
 
 HOST = ""
 PLUGIN = ""
+PROJECT_VERSION = ""
 
 EXIT_PLUGIN_FAILED = 1
 EXIT_BAD_ARGUMENTS = 2
@@ -365,10 +366,15 @@ class HostCommandsTest(HostTestCase):
     def test_info_shows_the_plugins_record(self):
         out, _ = self.run_ok("info", PLUGIN)
         self.assertIn("Name:          Pevrosa\n", out)
-        self.assertIn("Information:   Pevrosa v0.3.1 by Olvanek\n", out)
+        self.assertIn(f"Information:   Pevrosa v{PROJECT_VERSION} by Olvanek\n", out)
         self.assertIn("File filter:   PNG File (*.png)  ->  *.png\n"
                       "               AllFile (*.*)  ->  *.*\n", out)
         self.assertIn("Settings:      連番追加書式: _%05d, RGBをAで割る: 1\n", out)
+
+    def test_help_starts_with_the_hosts_version(self):
+        out, _ = self.run_ok("help")
+        self.assertTrue(out.startswith(f"pevrosa-host {PROJECT_VERSION}: "), out[:80])
+        self.assertIn("usage:\n", out)
 
     def test_clip_writes_raw_frames_of_the_asked_size(self):
         self.run_ok("clip", "--out", self.path("c.hf64"), "--width", "7", "--height", "3",
@@ -415,4 +421,5 @@ class HostCommandsTest(HostTestCase):
 if __name__ == "__main__":
     HOST = sys.argv.pop(1)
     PLUGIN = sys.argv.pop(1)
+    PROJECT_VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -74,7 +74,7 @@ TEST_F(PluginTableTest, FlagsPaddingAndTheBytesAfterTheRecord) {
 
 TEST_F(PluginTableTest, NameAndInformationTexts) {
   EXPECT_EQ(std::u16string(table->displayName), u"Pevrosa");
-  EXPECT_EQ(std::u16string(table->information), u"Pevrosa v0.3.1 by Olvanek");
+  EXPECT_EQ(std::u16string(table->information), u"Pevrosa v" PEVROSA_PROJECT_VERSION u" by Olvanek");
 }
 
 TEST_F(PluginTableTest, FilterListReadsAsTwoPairs) {

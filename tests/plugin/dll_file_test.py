@@ -1,13 +1,16 @@
 """Reads the built plug-in file itself: what a host and a user's machine see
-before any of its code runs. Usage: dll_file_test.py PATH/Pevrosa.auo2"""
+before any of its code runs.
+Usage: dll_file_test.py PATH/Pevrosa.auo2 PROJECT_VERSION"""
 
 import os
+import re
 import sys
 import unittest
 
 import pefile
 
 DLL_PATH = ""
+PROJECT_VERSION = ""
 
 # The DLLs that every Windows installation carries and that the plug-in may
 # use. Anything else (libstdc++-6.dll, libgcc_s_seh-1.dll,
@@ -46,7 +49,16 @@ class DllFileTest(unittest.TestCase):
         self.assertEqual([name for name in imported if name not in WINDOWS_DLLS], [], imported)
         self.assertFalse(hasattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
 
+    def test_information_text_carries_the_project_version(self):
+        # The text as the file holds it: UTF-16, zero-terminated, in read-only
+        # data; one such text, so no second, stale copy sits beside it.
+        text = re.compile("Pevrosa v".encode("utf-16-le") + rb"(?:[^\0].|\0[^\0])*\0\0", re.DOTALL)
+        found = [(section.Name.rstrip(b"\0").decode(), match[0][:-2].decode("utf-16-le"))
+                 for section in self.pe.sections for match in text.finditer(section.get_data())]
+        self.assertEqual(found, [(".rdata", f"Pevrosa v{PROJECT_VERSION} by Olvanek")])
+
 
 if __name__ == "__main__":
     DLL_PATH = sys.argv.pop(1)
+    PROJECT_VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

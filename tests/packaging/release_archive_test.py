@@ -1,0 +1,104 @@
+"""The release archive as a user unpacks it: exactly the files it promises,
+the plug-in and host that were built, needing no DLL beyond Windows' own,
+and an export under Wine run from the unpacked folder and nothing else.
+
+Usage: release_archive_test.py ARCHIVE BUILT_PLUGIN BUILT_HOST VERSION"""
+
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+import pefile
+from PIL import Image
+
+TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TESTS, "plugin"))
+from dll_file_test import WINDOWS_DLLS  # noqa: E402
+
+SOURCE_LICENSE = os.path.join(os.path.dirname(TESTS), "LICENSE")
+
+ARCHIVE = ""
+BUILT_PLUGIN = ""
+BUILT_HOST = ""
+VERSION = ""
+
+CONTENTS = ["LICENSE", "Pevrosa.auo2", "README-Windows.txt", "pevrosa-host.exe"]
+
+
+class ReleaseArchiveTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="pevrosa-release-")
+        with zipfile.ZipFile(ARCHIVE) as archive:
+            cls.names = sorted(archive.namelist())
+            archive.extractall(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def unpacked(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def test_is_named_after_the_version(self):
+        self.assertEqual(os.path.basename(ARCHIVE), f"Pevrosa-{VERSION}-win64.zip")
+
+    def test_holds_exactly_its_four_files_at_the_top(self):
+        self.assertEqual(self.names, CONTENTS)
+
+    def test_plugin_and_host_are_the_built_files(self):
+        for name, built in [("Pevrosa.auo2", BUILT_PLUGIN), ("pevrosa-host.exe", BUILT_HOST)]:
+            with self.subTest(name):
+                self.assertTrue(filecmp.cmp(self.unpacked(name), built, shallow=False),
+                                f"{name} in the archive differs from {built}")
+
+    def test_plugin_and_host_import_only_windows_dlls(self):
+        for name in ["Pevrosa.auo2", "pevrosa-host.exe"]:
+            with self.subTest(name):
+                pe = pefile.PE(self.unpacked(name))
+                imported = sorted(entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT)
+                self.assertEqual([dll for dll in imported if dll not in WINDOWS_DLLS], [], imported)
+                self.assertFalse(hasattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
+
+    def test_licence_and_readme(self):
+        self.assertTrue(filecmp.cmp(self.unpacked("LICENSE"), SOURCE_LICENSE, shallow=False))
+        with open(self.unpacked("README-Windows.txt"), "rb") as file:
+            readme = file.read()
+        # Every line ends in CR LF, for Windows' editors.
+        self.assertNotIn(b"\n", readme.replace(b"\r\n", b""))
+        text = readme.decode("ascii").replace("\r\n", "\n")
+        self.assertTrue(text.startswith(f"Pevrosa {VERSION} for 64-bit Windows\n"), text[:80])
+        for words in ["Copy the one file Pevrosa.auo2 into the editor's plug-in folder",
+                      "pevrosa-host.exe export Pevrosa.auo2 C:\\out\\shot.png",
+                      "default _%05d", "divided by A", "  5  anything else that failed"]:
+            self.assertIn(words, text)
+
+    def test_exports_the_demo_clip_from_the_unpacked_folder(self):
+        # Run as the README tells a user to: in the unpacked folder, naming
+        # the plug-in beside the host.
+        os.mkdir(self.unpacked("out"))
+        env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
+        completed = subprocess.run(
+            ["wine", self.unpacked("pevrosa-host.exe"), "export", "Pevrosa.auo2", "out\\shot.png",
+             "--frames", "3"],
+            cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=180)
+        output = (completed.stdout + completed.stderr).decode("utf-8", "replace")
+        self.assertEqual(completed.returncode, 0, output)
+        self.assertIn("The plug-in reported success.", output)
+        names = sorted(os.listdir(self.unpacked("out")))
+        self.assertEqual(names, ["shot_00000.png", "shot_00001.png", "shot_00002.png"])
+        for name in names:
+            with self.subTest(name), Image.open(self.unpacked("out", name)) as image:
+                image.load()
+                self.assertEqual((image.format, image.mode, image.size), ("PNG", "RGBA", (320, 180)))
+
+
+if __name__ == "__main__":
+    ARCHIVE, BUILT_PLUGIN, BUILT_HOST, VERSION = sys.argv[1:5]
+    del sys.argv[1:5]
+    unittest.main(verbosity=2)
