@@ -70,7 +70,7 @@ void* AllocateFrameBuffer(std::size_t byteCount) {
   const Lock lock(fakeWriter.mutex);
   Record("GlobalAlloc " + std::to_string(byteCount));
   fakeWriter.lastBufferBytes = byteCount;
-  if (fakeWriter.faults.frameBufferFails || byteCount > kFakeLargestFrameBufferBytes ||
+  if (fakeWriter.faults.frameBufferFails || byteCount > fakeWriter.faults.largestFrameBufferBytes ||
       fakeWriter.liveBuffers >= fakeWriter.faults.buffersAllowed) {
     return nullptr;
   }

@@ -37,11 +37,10 @@ struct FakeEncoder {
 
 // What the fake is told to do wrong; everything succeeds by default. Frames
 // are told apart by the number that MakeTestFrame puts in their first pixel.
-// The fake's memory: a larger frame buffer is never had, as when memory
-// runs out, so tests never take gigabytes for a huge frame.
-inline constexpr std::size_t kFakeLargestFrameBufferBytes = std::size_t{4} << 20;
-
 struct FakeWriterFaults {
+  // The fake's memory: a larger frame buffer is never had, as when memory
+  // runs out, so tests never take gigabytes for a huge frame.
+  std::size_t largestFrameBufferBytes = std::size_t{4} << 20;
   bool startupFails = false;
   bool frameBufferFails = false;
   int buffersAllowed = INT_MAX;  // live buffers at most; further allocations fail

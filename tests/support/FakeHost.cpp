@@ -9,10 +9,6 @@ FakeHost fakeHost;
 
 namespace {
 
-// Frames of more pixels than this are not made: the export can get no
-// buffer for them from the fake, so it never reads them.
-constexpr std::int64_t kLargestTestFramePixels = kFakeLargestFrameBufferBytes / 4;
-
 void SpoilHandedOutFrame() {
   std::fill(fakeHost.handedOut.begin(), fakeHost.handedOut.end(), std::uint16_t{0x7E00});
 }
@@ -24,8 +20,12 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
   ++fakeHost.framesFetched;
   if (fakeHost.onGetFrame) fakeHost.onGetFrame(frameIndex);
   if (fakeHost.nullFrames.count(frameIndex) != 0) return nullptr;
+  // A frame larger than the fake's memory is not made: the export can get
+  // no buffer for it, so it never reads it.
   const std::int64_t pixels = std::int64_t{fakeHost.width} * fakeHost.height;
-  if (fakeHost.width > 0 && fakeHost.height > 0 && pixels <= kLargestTestFramePixels) {
+  const auto largestPixels =
+      static_cast<std::int64_t>(fakeWriter.faults.largestFrameBufferBytes / 4);
+  if (fakeHost.width > 0 && fakeHost.height > 0 && pixels <= largestPixels) {
     fakeHost.handedOut = MakeTestFrame(frameIndex, fakeHost.width, fakeHost.height);
   } else {
     fakeHost.handedOut.assign(4, 0x7E00);
