@@ -213,14 +213,16 @@ INSTANTIATE_TEST_SUITE_P(, ConvertKernels,
                            return std::string(KernelName(info.param));
                          });
 
-TEST(KernelDispatch, ChoosesTheFastestSupportedKernel) {
+// The plug-in's choice against GCC's own detection, which also asks the
+// operating system, rather than against our reading of cpuid: AVX2 on a
+// machine without it would crash, SSE2 on one with it would convert at
+// less than half the speed.
+TEST(KernelDispatch, ChoosesAvx2ExactlyWhereTheMachineRunsIt) {
+  __builtin_cpu_init();
+  const bool machineRunsAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
   const ConversionKernel best = BestSupportedKernel();
-  EXPECT_TRUE(IsKernelSupported(best));
-  EXPECT_TRUE(IsKernelSupported(ConversionKernel::scalar));
-  EXPECT_TRUE(IsKernelSupported(ConversionKernel::sse2));
-  EXPECT_EQ(best, IsKernelSupported(ConversionKernel::avx2) ? ConversionKernel::avx2
-                                                            : ConversionKernel::sse2);
-  EXPECT_EQ(BestSupportedKernel(), best);
+  EXPECT_EQ(best, machineRunsAvx2 ? ConversionKernel::avx2 : ConversionKernel::sse2);
+  EXPECT_EQ(IsKernelSupported(ConversionKernel::avx2), machineRunsAvx2);
   testing::Test::RecordProperty("bestKernel", KernelName(best));
 }
 
