@@ -103,7 +103,7 @@ void CopyHalfOfEachPixel(const std::uint16_t* pixels, std::size_t pixelCount,
 void RunConversion(benchmark::State& state, FrameSize size, Content content, int kernel,
                    bool divide) {
   if (kernel >= 0 && !IsKernelSupported(static_cast<ConversionKernel>(kernel))) {
-    state.SkipWithError("kernel not supported by this CPU");
+    state.SkipWithError("kernel not built, or not supported by this CPU");
     return;
   }
   FramePool& pool = PoolFor(size, content);

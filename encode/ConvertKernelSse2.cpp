@@ -4,22 +4,10 @@
 // as a float times the power of two of its exponent field.
 #include <emmintrin.h>
 
+#include "encode/ConvertKernelVectorParts.h"
 #include "encode/ConvertKernels.h"
 
 namespace {
-
-// The hardware prefetcher alone falls behind a loop with this much arithmetic
-// per cache line: frames streamed from memory converted about 1.5 times
-// slower than from the cache. Asking for the input 2 KiB ahead hides that.
-constexpr std::uintptr_t kPrefetchDistance = 2048;
-
-// Through an integer: near the end of the frame the address lies past the
-// input, where a prefetch does no harm but pointer arithmetic is not allowed.
-void PrefetchAhead(const std::uint16_t* pixels) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) +
-                                             kPrefetchDistance),
-               _MM_HINT_T0);
-}
 
 // Four binary16 values, zero-extended into 32-bit lanes, to binary32.
 __m128 DecodeBinary16(__m128i h) {
@@ -52,15 +40,6 @@ __m128i QuantiseChannels(__m128 value) {
   const __m128 t = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
   const __m128 clamped = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(255.0f));
   return _mm_cvttps_epi32(clamped);
-}
-
-// Whether every alpha (16-bit lanes) is exactly 1.0 or +-0: then the factor
-// by which R, G and B are multiplied is exactly 1.
-bool AllFactorsAreOne(__m128i alpha) {
-  const __m128i isOne = _mm_cmpeq_epi16(alpha, _mm_set1_epi16(0x3C00));
-  const __m128i isZero =
-      _mm_cmpeq_epi16(_mm_and_si128(alpha, _mm_set1_epi16(0x7FFF)), _mm_setzero_si128());
-  return _mm_movemask_epi8(_mm_or_si128(isOne, isZero)) == 0xFFFF;
 }
 
 // Four pixels per step: two loads of two pixels each, split into one
@@ -99,25 +78,10 @@ void ConvertFourPixels(const std::uint16_t* pixels, std::uint32_t* destination) 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), words);
 }
 
-template <bool divide>
-void ConvertRun(const std::uint16_t* pixels, std::size_t pixelCount,
-                std::uint32_t* destination) {
-  const std::size_t vectorCount = pixelCount - pixelCount % 4;
-  for (std::size_t i = 0; i < vectorCount; i += 4) {
-    PrefetchAhead(pixels + i * 4);
-    ConvertFourPixels<divide>(pixels + i * 4, destination + i);
-  }
-  ConvertPixelsScalar(pixels + vectorCount * 4, pixelCount - vectorCount, divide,
-                      destination + vectorCount);
-}
-
 }  // namespace
 
 void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount,
                        bool divideRgbByAlpha, std::uint32_t* destination) {
-  if (divideRgbByAlpha) {
-    ConvertRun<true>(pixels, pixelCount, destination);
-  } else {
-    ConvertRun<false>(pixels, pixelCount, destination);
-  }
+  ConvertPixelsInBlocks<4, ConvertFourPixels<true>, ConvertFourPixels<false>>(
+      pixels, pixelCount, divideRgbByAlpha, destination);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the native build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the same tests with ThreadSanitizer, a short
-# run of each fuzzer, then the Windows build's tests under Wine.
+# UndefinedBehaviorSanitizer, the same tests with ThreadSanitizer, the
+# conversion tests without the vector kernels, a short run of each fuzzer,
+# then the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,11 @@ echo "== native with ThreadSanitizer"
 cmake --preset native-tsan >/dev/null
 cmake --build --preset native-tsan -j "$jobs"
 ctest --preset native-tsan -j "$jobs"
+
+echo "== native, the scalar conversion alone (no vector kernels)"
+cmake --preset native-scalar >/dev/null
+cmake --build --preset native-scalar -j "$jobs"
+ctest --preset native-scalar -j "$jobs"
 
 echo "== fuzz (a short run of each fuzzer)"
 cmake --preset fuzz >/dev/null

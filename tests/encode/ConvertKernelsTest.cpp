@@ -207,11 +207,16 @@ TEST_P(ConvertKernels, RandomFramesWithOddWidths) {
   }
 }
 
+#if PEVROSA_VECTOR_KERNELS
 INSTANTIATE_TEST_SUITE_P(, ConvertKernels,
                          testing::Values(ConversionKernel::sse2, ConversionKernel::avx2),
                          [](const testing::TestParamInfo<ConversionKernel>& info) {
                            return std::string(KernelName(info.param));
                          });
+#else
+// A build without the vector kernels has no kernel to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConvertKernels);
+#endif
 
 // The plug-in's choice against GCC's own detection, which also asks the
 // operating system, rather than against our reading of cpuid: AVX2 on a
@@ -221,8 +226,14 @@ TEST(KernelDispatch, ChoosesAvx2ExactlyWhereTheMachineRunsIt) {
   __builtin_cpu_init();
   const bool machineRunsAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
   const ConversionKernel best = BestSupportedKernel();
-  EXPECT_EQ(best, machineRunsAvx2 ? ConversionKernel::avx2 : ConversionKernel::sse2);
-  EXPECT_EQ(IsKernelSupported(ConversionKernel::avx2), machineRunsAvx2);
+  if (PEVROSA_VECTOR_KERNELS) {
+    EXPECT_EQ(best, machineRunsAvx2 ? ConversionKernel::avx2 : ConversionKernel::sse2);
+    EXPECT_EQ(IsKernelSupported(ConversionKernel::avx2), machineRunsAvx2);
+  } else {
+    EXPECT_EQ(best, ConversionKernel::scalar);
+    EXPECT_FALSE(IsKernelSupported(ConversionKernel::sse2));
+    EXPECT_FALSE(IsKernelSupported(ConversionKernel::avx2));
+  }
   testing::Test::RecordProperty("bestKernel", KernelName(best));
 }
 
