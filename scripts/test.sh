@@ -2,31 +2,28 @@
 # Every test: the native build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the same tests with ThreadSanitizer, the
 # conversion tests without the vector kernels, a short run of each fuzzer,
-# then the Windows build's tests under Wine.
+# then the Windows build's tests under Wine. Each configuration is one
+# workflow preset (configure, build, test; see CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 jobs=$(nproc)
+# ctest runs this many tests at once; the build tool picks its own count.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 echo "== native"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
+cmake --workflow --preset native
 
 echo "== native with ThreadSanitizer"
-cmake --preset native-tsan >/dev/null
-cmake --build --preset native-tsan -j "$jobs"
-ctest --preset native-tsan -j "$jobs"
+cmake --workflow --preset native-tsan
 
 echo "== native, the scalar conversion alone (no vector kernels)"
-cmake --preset native-scalar >/dev/null
-cmake --build --preset native-scalar -j "$jobs"
-ctest --preset native-scalar -j "$jobs"
+cmake --workflow --preset native-scalar
 
 echo "== fuzz (a short run of each fuzzer)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target frame_number_format_fuzzer save_path_fuzzer
+cmake --build --preset fuzz --target frame_number_format_fuzzer save_path_fuzzer
 for seeds in frame-number-format save-path; do
   corpus=$(mktemp -d)
   log=$(mktemp)
@@ -39,7 +36,5 @@ for seeds in frame-number-format save-path; do
 done
 
 echo "== windows (under Wine)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
 source scripts/wine-session.sh
-ctest --preset windows -j "$jobs"
+cmake --workflow --preset windows
