@@ -22,18 +22,7 @@ echo "== native, the scalar conversion alone (no vector kernels)"
 cmake --workflow --preset native-scalar
 
 echo "== fuzz (a short run of each fuzzer)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target frame_number_format_fuzzer save_path_fuzzer
-for seeds in frame-number-format save-path; do
-  corpus=$(mktemp -d)
-  log=$(mktemp)
-  if ! "build/fuzz/fuzz/${seeds//-/_}_fuzzer" "$corpus" "tests/export/fuzz-seeds/$seeds" \
-      -max_len=2000 -max_total_time=12 -artifact_prefix=build/fuzz/ 2>"$log"; then
-    tail -n 40 "$log"
-    exit 1
-  fi
-  rm -rf "$corpus" "$log"
-done
+cmake --workflow --preset fuzz
 
 echo "== windows (under Wine)"
 source scripts/wine-session.sh
