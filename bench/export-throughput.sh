@@ -40,6 +40,8 @@ work=${PEVROSA_BENCH_DIR:-out/bench}
 scripts/setup.sh ffmpeg time
 cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" >/dev/null
+# The Python that the build found with PIL (see cmake/PevrosaPython.cmake).
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 source scripts/wine-session.sh
 
 host="$build_dir/host/pevrosa-host.exe"
@@ -118,7 +120,7 @@ done
 echo "every run's $frames files are byte for byte the one-core run's"
 
 # ffmpeg gets exactly the 8-bit straight RGBA that the plug-in wrote.
-/usr/bin/python3 - "$work" "$frames" <<'PY'
+"$python" - "$work" "$frames" <<'PY'
 import sys
 from PIL import Image
 work, frames = sys.argv[1], int(sys.argv[2])

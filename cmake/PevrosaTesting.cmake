@@ -52,3 +52,16 @@ function(pevrosa_add_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   pevrosa_discover_gtests(${name} RUNNER ${ARG_RUNNER})
 endfunction()
+
+# pevrosa_add_write_then_check_test(NAME PROGRAM target CHECKER script.py)
+# One ctest entry for a Windows program that writes files into the folder it
+# is given, run under Wine, and a Python checker that then judges those
+# files on the Linux side (see tests/write-under-wine-then-check.sh). The
+# folder is NAME-output in the build tree, emptied before each run.
+function(pevrosa_add_write_then_check_test name)
+  cmake_parse_arguments(ARG "" "PROGRAM;CHECKER" "" ${ARGN})
+  add_test(NAME ${name}
+    COMMAND /bin/sh ${PROJECT_SOURCE_DIR}/tests/write-under-wine-then-check.sh
+      $<TARGET_FILE:${ARG_PROGRAM}> ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CHECKER}
+      ${CMAKE_CURRENT_BINARY_DIR}/${name}-output)
+endfunction()
