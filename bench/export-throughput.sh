@@ -28,6 +28,10 @@
 # peak resident set size as /usr/bin/time reports it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The whole run in one Wine session: a warm wineserver and a display.
+if [ -z "${PEVROSA_IN_WINE_SESSION:-}" ]; then
+  PEVROSA_IN_WINE_SESSION=1 exec scripts/wine-session.sh "$0" "$@"
+fi
 
 frames=${FRAMES:-60}
 runs=${RUNS:-3}
@@ -42,7 +46,6 @@ cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" >/dev/null
 # The Python that the build found with PIL (see cmake/PevrosaPython.cmake).
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-source scripts/wine-session.sh
 
 host="$build_dir/host/pevrosa-host.exe"
 plugin="$build_dir/plugin/Pevrosa.auo2"

@@ -25,5 +25,4 @@ echo "== fuzz (a short run of each fuzzer)"
 cmake --workflow --preset fuzz
 
 echo "== windows (under Wine)"
-source scripts/wine-session.sh
-cmake --workflow --preset windows
+scripts/wine-session.sh cmake --workflow --preset windows
