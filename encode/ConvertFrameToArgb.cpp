@@ -26,12 +26,9 @@ bool Avx2Usable() {
 
 bool IsKernelSupported(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-      return true;
-    case ConversionKernel::sse2:
-      return PEVROSA_VECTOR_KERNELS;
-    case ConversionKernel::avx2:
-      return PEVROSA_VECTOR_KERNELS && Avx2Usable();
+    case ConversionKernel::scalar: return true;
+    case ConversionKernel::sse2: return PEVROSA_VECTOR_KERNELS;
+    case ConversionKernel::avx2: return PEVROSA_VECTOR_KERNELS && Avx2Usable();
   }
   return false;
 }
@@ -43,17 +40,13 @@ ConversionKernel BestSupportedKernel() {
 
 ConvertPixelsFunction KernelFunction(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-      return ConvertPixelsScalar;
+    case ConversionKernel::scalar: return ConvertPixelsScalar;
 #if PEVROSA_VECTOR_KERNELS
-    case ConversionKernel::sse2:
-      return ConvertPixelsSse2;
-    case ConversionKernel::avx2:
-      return ConvertPixelsAvx2;
+    case ConversionKernel::sse2: return ConvertPixelsSse2;
+    case ConversionKernel::avx2: return ConvertPixelsAvx2;
 #else
     case ConversionKernel::sse2:
-    case ConversionKernel::avx2:
-      break;
+    case ConversionKernel::avx2: break;
 #endif
   }
   return ConvertPixelsScalar;

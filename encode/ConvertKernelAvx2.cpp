@@ -13,8 +13,8 @@ namespace {
 // times 255, plus 0.5, truncated, saturated to 0..255. maxps returns its
 // second operand when the first is a NaN, so a NaN gives 0.
 __m256i QuantiseChannels(__m256 value) {
-  const __m256 t = _mm256_add_ps(_mm256_mul_ps(value, _mm256_set1_ps(255.0f)),
-                                 _mm256_set1_ps(0.5f));
+  const __m256 t =
+      _mm256_add_ps(_mm256_mul_ps(value, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
   const __m256 clamped =
       _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
   return _mm256_cvttps_epi32(clamped);
@@ -23,18 +23,16 @@ __m256i QuantiseChannels(__m256 value) {
 // Four pixels R G B A R G B A | R G B A R G B A (16-bit words) to the 32-bit
 // units R01 R23 G01 G23 | B01 B23 A01 A23, each unit two words of a channel.
 __m256i GroupChannels(__m256i fourPixels) {
-  const __m256i pairWithinLane = _mm256_setr_epi8(
-      0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-      0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i pairWithinLane =
+      _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,   // low lane
+                       0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);  // high lane
   const __m256i acrossLanes = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fourPixels, pairWithinLane),
-                                     acrossLanes);
+  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fourPixels, pairWithinLane), acrossLanes);
 }
 
 template <bool divide>
 void ConvertEightPixels(const std::uint16_t* pixels, std::uint32_t* destination) {
-  const __m256i first =
-      GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
+  const __m256i first = GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
   const __m256i second =
       GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 16)));
   // R0..R7 | B0..B7 and G0..G7 | A0..A7
@@ -65,8 +63,8 @@ void ConvertEightPixels(const std::uint16_t* pixels, std::uint32_t* destination)
 
 }  // namespace
 
-void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination) {
+void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination) {
   ConvertPixelsInBlocks<8, ConvertEightPixels<true>, ConvertEightPixels<false>>(
       pixels, pixelCount, divideRgbByAlpha, destination);
 }

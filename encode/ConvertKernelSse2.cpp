@@ -19,10 +19,9 @@ __m128 DecodeBinary16(__m128i h) {
   // max(e, 1) + 102.
   const __m128i leadingBit = _mm_andnot_si128(isZeroOrSubnormal, _mm_set1_epi32(0x400));
   const __m128i clampedExponent = _mm_sub_epi32(exponent, isZeroOrSubnormal);
-  const __m128 power = _mm_castsi128_ps(
-      _mm_slli_epi32(_mm_add_epi32(clampedExponent, _mm_set1_epi32(102)), 23));
-  const __m128 magnitude =
-      _mm_mul_ps(_mm_cvtepi32_ps(_mm_or_si128(mantissa, leadingBit)), power);
+  const __m128 power =
+      _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(clampedExponent, _mm_set1_epi32(102)), 23));
+  const __m128 magnitude = _mm_mul_ps(_mm_cvtepi32_ps(_mm_or_si128(mantissa, leadingBit)), power);
   // Exponent field 31: infinity for mantissa 0, otherwise a quiet NaN.
   const __m128i isSpecial = _mm_cmpeq_epi32(exponent, _mm_set1_epi32(31));
   const __m128i isInfinity = _mm_cmpeq_epi32(mantissa, _mm_setzero_si128());
@@ -71,17 +70,17 @@ void ConvertFourPixels(const std::uint16_t* pixels, std::uint32_t* destination) 
     g = _mm_mul_ps(g, k);
     b = _mm_mul_ps(b, k);
   }
-  const __m128i words = _mm_or_si128(
-      _mm_or_si128(_mm_slli_epi32(QuantiseChannels(a), 24),
-                   _mm_slli_epi32(QuantiseChannels(r), 16)),
-      _mm_or_si128(_mm_slli_epi32(QuantiseChannels(g), 8), QuantiseChannels(b)));
+  const __m128i words =
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(QuantiseChannels(a), 24),
+                                _mm_slli_epi32(QuantiseChannels(r), 16)),
+                   _mm_or_si128(_mm_slli_epi32(QuantiseChannels(g), 8), QuantiseChannels(b)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), words);
 }
 
 }  // namespace
 
-void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination) {
+void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination) {
   ConvertPixelsInBlocks<4, ConvertFourPixels<true>, ConvertFourPixels<false>>(
       pixels, pixelCount, divideRgbByAlpha, destination);
 }

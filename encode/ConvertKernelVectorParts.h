@@ -24,9 +24,9 @@ constexpr std::uintptr_t kPrefetchDistance = 2048;
 // Through an integer: near the end of the frame the address lies past the
 // input, where a prefetch does no harm but pointer arithmetic is not allowed.
 inline void PrefetchAhead(const std::uint16_t* pixels) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) +
-                                             kPrefetchDistance),
-               _MM_HINT_T0);
+  _mm_prefetch(
+      reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) + kPrefetchDistance),
+      _MM_HINT_T0);
 }
 
 // Whether every alpha (16-bit lanes) is exactly 1.0 or +-0: then the factor
@@ -62,8 +62,7 @@ template <std::size_t pixelsPerBlock, ConvertBlockFunction convertBlockDividing,
 void ConvertPixelsInBlocks(const std::uint16_t* pixels, std::size_t pixelCount,
                            bool divideRgbByAlpha, std::uint32_t* destination) {
   if (divideRgbByAlpha) {
-    ConvertRunInBlocks<pixelsPerBlock, convertBlockDividing, true>(pixels, pixelCount,
-                                                                   destination);
+    ConvertRunInBlocks<pixelsPerBlock, convertBlockDividing, true>(pixels, pixelCount, destination);
   } else {
     ConvertRunInBlocks<pixelsPerBlock, convertBlock, false>(pixels, pixelCount, destination);
   }

@@ -21,12 +21,9 @@ constexpr std::size_t kGuardWords = 8;
 
 const char* KernelName(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-      return "scalar";
-    case ConversionKernel::sse2:
-      return "sse2";
-    case ConversionKernel::avx2:
-      return "avx2";
+    case ConversionKernel::scalar: return "scalar";
+    case ConversionKernel::sse2: return "sse2";
+    case ConversionKernel::avx2: return "avx2";
   }
   return "unknown";
 }
@@ -122,8 +119,8 @@ TEST_P(ConvertKernels, EveryAlphaPattern) {
   std::vector<std::uint16_t> frame;
   frame.reserve(65536 * 4);
   for (std::uint32_t h = 0; h <= 0xFFFF; ++h) {
-    frame.insert(frame.end(), {Permute(h, 40503, 12345), Permute(h, 9377, 777),
-                               Permute(h, 2221, 3), static_cast<std::uint16_t>(h)});
+    frame.insert(frame.end(), {Permute(h, 40503, 12345), Permute(h, 9377, 777), Permute(h, 2221, 3),
+                               static_cast<std::uint16_t>(h)});
   }
   ExpectSameAsScalar(GetParam(), frame, "every alpha");
 }

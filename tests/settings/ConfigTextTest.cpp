@@ -40,7 +40,8 @@ TEST_F(ConfigTextTest, FormatIsShownAsPlainText) {
   const SummaryCase cases[] = {
       {u"", 1, u"連番追加書式: , RGBをAで割る: 1"},  // 21 characters
       {u"100%%", 1, u"連番追加書式: 100%%, RGBをAで割る: 1"},
-      {u"%s%n%ls", 1, u"連番追加書式: %s%n%ls, RGBをAで割る: 1"},  // refused by the export, shown as typed
+      // Refused by the export, shown as typed.
+      {u"%s%n%ls", 1, u"連番追加書式: %s%n%ls, RGBをAで割る: 1"},
       {u"_%05d", 0, u"連番追加書式: _%05d, RGBをAで割る: 0"},
       {u"-%03d", -7, u"連番追加書式: -%03d, RGBをAで割る: -7"},
   };
