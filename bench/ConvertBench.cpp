@@ -66,8 +66,7 @@ std::vector<std::uint16_t> MakeFrame(FrameSize size, Content content) {
 // cache; every page is touched before timing starts.
 FramePool& PoolFor(FrameSize size, Content content) {
   static FramePool pool;
-  if (pool.size.width == size.width && pool.size.height == size.height &&
-      pool.content == content) {
+  if (pool.size.width == size.width && pool.size.height == size.height && pool.content == content) {
     return pool;
   }
   const std::size_t pixelCount = static_cast<std::size_t>(size.width) * size.height;
@@ -103,7 +102,7 @@ void CopyHalfOfEachPixel(const std::uint16_t* pixels, std::size_t pixelCount,
 void RunConversion(benchmark::State& state, FrameSize size, Content content, int kernel,
                    bool divide) {
   if (kernel >= 0 && !IsKernelSupported(static_cast<ConversionKernel>(kernel))) {
-    state.SkipWithError("kernel not supported by this CPU");
+    state.SkipWithError("kernel not built, or not supported by this CPU");
     return;
   }
   FramePool& pool = PoolFor(size, content);
@@ -115,8 +114,8 @@ void RunConversion(benchmark::State& state, FrameSize size, Content content, int
     if (kernel < 0) {
       CopyHalfOfEachPixel(input, pixelCount, output);
     } else {
-      ConvertFrameToArgbWith(static_cast<ConversionKernel>(kernel), input, size.width,
-                             size.height, divide, output);
+      ConvertFrameToArgbWith(static_cast<ConversionKernel>(kernel), input, size.width, size.height,
+                             divide, output);
     }
     benchmark::ClobberMemory();
     frame = (frame + 1) % pool.frameCount;
@@ -140,16 +139,15 @@ void RegisterAll() {
   // Size and content outermost, so each pool is built once.
   for (const FrameSize& size : sizes) {
     for (const auto& content : contents) {
-      const std::string prefix = std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                 "/" + content.name + "/";
+      const std::string prefix =
+          std::to_string(size.width) + "x" + std::to_string(size.height) + "/" + content.name + "/";
       benchmark::RegisterBenchmark((prefix + "memory_limit").c_str(), RunConversion, size,
                                    content.content, -1, false)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
       for (bool divide : {true, false}) {
         for (const auto& kernel : kernels) {
-          const std::string name =
-              prefix + (divide ? "divide/" : "no_divide/") + kernel.name;
+          const std::string name = prefix + (divide ? "divide/" : "no_divide/") + kernel.name;
           benchmark::RegisterBenchmark(name.c_str(), RunConversion, size, content.content,
                                        kernel.kernel, divide)
               ->Unit(benchmark::kMillisecond)

@@ -28,6 +28,10 @@
 # peak resident set size as /usr/bin/time reports it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The whole run in one Wine session: a warm wineserver and a display.
+if [ -z "${PEVROSA_IN_WINE_SESSION:-}" ]; then
+  PEVROSA_IN_WINE_SESSION=1 exec scripts/wine-session.sh "$0" "$@"
+fi
 
 frames=${FRAMES:-60}
 runs=${RUNS:-3}
@@ -40,7 +44,8 @@ work=${PEVROSA_BENCH_DIR:-out/bench}
 scripts/setup.sh ffmpeg time
 cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" >/dev/null
-source scripts/wine-session.sh
+# The Python that the build found with PIL (see cmake/PevrosaPython.cmake).
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 
 host="$build_dir/host/pevrosa-host.exe"
 plugin="$build_dir/plugin/Pevrosa.auo2"
@@ -90,7 +95,7 @@ for n in "${core_counts[@]}"; do
     }
     # The host's JSON summary: files written, seconds in the entry point,
     # peak working set growth in MiB, seconds spent preloading.
-    figures=$(/usr/bin/python3 -c '
+    figures=$("$python" -c '
 import json, sys
 with open(sys.argv[1], encoding="utf-8") as file:
     summary = json.load(file)
@@ -123,7 +128,7 @@ done
 echo "every run's $frames files are byte for byte the one-core run's"
 
 # ffmpeg gets exactly the 8-bit straight RGBA that the plug-in wrote.
-/usr/bin/python3 - "$work" "$frames" <<'PY'
+"$python" - "$work" "$frames" <<'PY'
 import sys
 from PIL import Image
 work, frames = sys.argv[1], int(sys.argv[2])

@@ -26,27 +26,28 @@ bool Avx2Usable() {
 
 bool IsKernelSupported(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-    case ConversionKernel::sse2:
-      return true;
-    case ConversionKernel::avx2:
-      return Avx2Usable();
+    case ConversionKernel::scalar: return true;
+    case ConversionKernel::sse2: return PEVROSA_VECTOR_KERNELS;
+    case ConversionKernel::avx2: return PEVROSA_VECTOR_KERNELS && Avx2Usable();
   }
   return false;
 }
 
 ConversionKernel BestSupportedKernel() {
+  if (!PEVROSA_VECTOR_KERNELS) return ConversionKernel::scalar;
   return Avx2Usable() ? ConversionKernel::avx2 : ConversionKernel::sse2;
 }
 
 ConvertPixelsFunction KernelFunction(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-      return ConvertPixelsScalar;
+    case ConversionKernel::scalar: return ConvertPixelsScalar;
+#if PEVROSA_VECTOR_KERNELS
+    case ConversionKernel::sse2: return ConvertPixelsSse2;
+    case ConversionKernel::avx2: return ConvertPixelsAvx2;
+#else
     case ConversionKernel::sse2:
-      return ConvertPixelsSse2;
-    case ConversionKernel::avx2:
-      return ConvertPixelsAvx2;
+    case ConversionKernel::avx2: break;
+#endif
   }
   return ConvertPixelsScalar;
 }

@@ -1,61 +1,38 @@
 // The AVX2 kernel: eight pixels per step, binary16 decoded by F16C. This file
 // alone is compiled with -mavx2 -mf16c, so it must not emit any inline
 // function that other files share (the linker could keep this file's AVX
-// copy for every caller): it includes no such header, and its tail goes
-// through the scalar kernel, compiled elsewhere.
+// copy for every caller): what it shares with the SSE2 kernel has internal
+// linkage, and its tail goes through the scalar kernel, compiled elsewhere.
 #include <immintrin.h>
 
+#include "encode/ConvertKernelVectorParts.h"
 #include "encode/ConvertKernels.h"
 
 namespace {
 
-// The hardware prefetcher alone falls behind a loop with this much arithmetic
-// per cache line: frames streamed from memory converted about three times
-// slower than from the cache. Asking for the input 2 KiB ahead hides that.
-constexpr std::uintptr_t kPrefetchDistance = 2048;
-
-// Through an integer: near the end of the frame the address lies past the
-// input, where a prefetch does no harm but pointer arithmetic is not allowed.
-void PrefetchAhead(const std::uint16_t* pixels) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) +
-                                             kPrefetchDistance),
-               _MM_HINT_T0);
-}
-
 // times 255, plus 0.5, truncated, saturated to 0..255. maxps returns its
 // second operand when the first is a NaN, so a NaN gives 0.
 __m256i QuantiseChannels(__m256 value) {
-  const __m256 t = _mm256_add_ps(_mm256_mul_ps(value, _mm256_set1_ps(255.0f)),
-                                 _mm256_set1_ps(0.5f));
+  const __m256 t =
+      _mm256_add_ps(_mm256_mul_ps(value, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
   const __m256 clamped =
       _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
   return _mm256_cvttps_epi32(clamped);
 }
 
-// Whether every alpha (16-bit lanes) is exactly 1.0 or +-0: then the factor
-// by which R, G and B are multiplied is exactly 1.
-bool AllFactorsAreOne(__m128i alpha) {
-  const __m128i isOne = _mm_cmpeq_epi16(alpha, _mm_set1_epi16(0x3C00));
-  const __m128i isZero =
-      _mm_cmpeq_epi16(_mm_and_si128(alpha, _mm_set1_epi16(0x7FFF)), _mm_setzero_si128());
-  return _mm_movemask_epi8(_mm_or_si128(isOne, isZero)) == 0xFFFF;
-}
-
 // Four pixels R G B A R G B A | R G B A R G B A (16-bit words) to the 32-bit
 // units R01 R23 G01 G23 | B01 B23 A01 A23, each unit two words of a channel.
 __m256i GroupChannels(__m256i fourPixels) {
-  const __m256i pairWithinLane = _mm256_setr_epi8(
-      0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-      0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i pairWithinLane =
+      _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,   // low lane
+                       0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);  // high lane
   const __m256i acrossLanes = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fourPixels, pairWithinLane),
-                                     acrossLanes);
+  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(fourPixels, pairWithinLane), acrossLanes);
 }
 
 template <bool divide>
 void ConvertEightPixels(const std::uint16_t* pixels, std::uint32_t* destination) {
-  const __m256i first =
-      GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
+  const __m256i first = GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
   const __m256i second =
       GroupChannels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 16)));
   // R0..R7 | B0..B7 and G0..G7 | A0..A7
@@ -84,25 +61,10 @@ void ConvertEightPixels(const std::uint16_t* pixels, std::uint32_t* destination)
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), words);
 }
 
-template <bool divide>
-void ConvertRun(const std::uint16_t* pixels, std::size_t pixelCount,
-                std::uint32_t* destination) {
-  const std::size_t vectorCount = pixelCount - pixelCount % 8;
-  for (std::size_t i = 0; i < vectorCount; i += 8) {
-    PrefetchAhead(pixels + i * 4);
-    ConvertEightPixels<divide>(pixels + i * 4, destination + i);
-  }
-  ConvertPixelsScalar(pixels + vectorCount * 4, pixelCount - vectorCount, divide,
-                      destination + vectorCount);
-}
-
 }  // namespace
 
-void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination) {
-  if (divideRgbByAlpha) {
-    ConvertRun<true>(pixels, pixelCount, destination);
-  } else {
-    ConvertRun<false>(pixels, pixelCount, destination);
-  }
+void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination) {
+  ConvertPixelsInBlocks<8, ConvertEightPixels<true>, ConvertEightPixels<false>>(
+      pixels, pixelCount, divideRgbByAlpha, destination);
 }

@@ -4,22 +4,10 @@
 // as a float times the power of two of its exponent field.
 #include <emmintrin.h>
 
+#include "encode/ConvertKernelVectorParts.h"
 #include "encode/ConvertKernels.h"
 
 namespace {
-
-// The hardware prefetcher alone falls behind a loop with this much arithmetic
-// per cache line: frames streamed from memory converted about 1.5 times
-// slower than from the cache. Asking for the input 2 KiB ahead hides that.
-constexpr std::uintptr_t kPrefetchDistance = 2048;
-
-// Through an integer: near the end of the frame the address lies past the
-// input, where a prefetch does no harm but pointer arithmetic is not allowed.
-void PrefetchAhead(const std::uint16_t* pixels) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(pixels) +
-                                             kPrefetchDistance),
-               _MM_HINT_T0);
-}
 
 // Four binary16 values, zero-extended into 32-bit lanes, to binary32.
 __m128 DecodeBinary16(__m128i h) {
@@ -31,10 +19,9 @@ __m128 DecodeBinary16(__m128i h) {
   // max(e, 1) + 102.
   const __m128i leadingBit = _mm_andnot_si128(isZeroOrSubnormal, _mm_set1_epi32(0x400));
   const __m128i clampedExponent = _mm_sub_epi32(exponent, isZeroOrSubnormal);
-  const __m128 power = _mm_castsi128_ps(
-      _mm_slli_epi32(_mm_add_epi32(clampedExponent, _mm_set1_epi32(102)), 23));
-  const __m128 magnitude =
-      _mm_mul_ps(_mm_cvtepi32_ps(_mm_or_si128(mantissa, leadingBit)), power);
+  const __m128 power =
+      _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(clampedExponent, _mm_set1_epi32(102)), 23));
+  const __m128 magnitude = _mm_mul_ps(_mm_cvtepi32_ps(_mm_or_si128(mantissa, leadingBit)), power);
   // Exponent field 31: infinity for mantissa 0, otherwise a quiet NaN.
   const __m128i isSpecial = _mm_cmpeq_epi32(exponent, _mm_set1_epi32(31));
   const __m128i isInfinity = _mm_cmpeq_epi32(mantissa, _mm_setzero_si128());
@@ -52,15 +39,6 @@ __m128i QuantiseChannels(__m128 value) {
   const __m128 t = _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
   const __m128 clamped = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(255.0f));
   return _mm_cvttps_epi32(clamped);
-}
-
-// Whether every alpha (16-bit lanes) is exactly 1.0 or +-0: then the factor
-// by which R, G and B are multiplied is exactly 1.
-bool AllFactorsAreOne(__m128i alpha) {
-  const __m128i isOne = _mm_cmpeq_epi16(alpha, _mm_set1_epi16(0x3C00));
-  const __m128i isZero =
-      _mm_cmpeq_epi16(_mm_and_si128(alpha, _mm_set1_epi16(0x7FFF)), _mm_setzero_si128());
-  return _mm_movemask_epi8(_mm_or_si128(isOne, isZero)) == 0xFFFF;
 }
 
 // Four pixels per step: two loads of two pixels each, split into one
@@ -92,32 +70,17 @@ void ConvertFourPixels(const std::uint16_t* pixels, std::uint32_t* destination) 
     g = _mm_mul_ps(g, k);
     b = _mm_mul_ps(b, k);
   }
-  const __m128i words = _mm_or_si128(
-      _mm_or_si128(_mm_slli_epi32(QuantiseChannels(a), 24),
-                   _mm_slli_epi32(QuantiseChannels(r), 16)),
-      _mm_or_si128(_mm_slli_epi32(QuantiseChannels(g), 8), QuantiseChannels(b)));
+  const __m128i words =
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(QuantiseChannels(a), 24),
+                                _mm_slli_epi32(QuantiseChannels(r), 16)),
+                   _mm_or_si128(_mm_slli_epi32(QuantiseChannels(g), 8), QuantiseChannels(b)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), words);
-}
-
-template <bool divide>
-void ConvertRun(const std::uint16_t* pixels, std::size_t pixelCount,
-                std::uint32_t* destination) {
-  const std::size_t vectorCount = pixelCount - pixelCount % 4;
-  for (std::size_t i = 0; i < vectorCount; i += 4) {
-    PrefetchAhead(pixels + i * 4);
-    ConvertFourPixels<divide>(pixels + i * 4, destination + i);
-  }
-  ConvertPixelsScalar(pixels + vectorCount * 4, pixelCount - vectorCount, divide,
-                      destination + vectorCount);
 }
 
 }  // namespace
 
-void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination) {
-  if (divideRgbByAlpha) {
-    ConvertRun<true>(pixels, pixelCount, destination);
-  } else {
-    ConvertRun<false>(pixels, pixelCount, destination);
-  }
+void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination) {
+  ConvertPixelsInBlocks<4, ConvertFourPixels<true>, ConvertFourPixels<false>>(
+      pixels, pixelCount, divideRgbByAlpha, destination);
 }

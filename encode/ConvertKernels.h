@@ -14,15 +14,17 @@ using ConvertPixelsFunction = void (*)(const std::uint16_t* pixels, std::size_t 
 // F16C and an operating system that saves the YMM registers.
 enum class ConversionKernel { scalar, sse2, avx2 };
 
-void ConvertPixelsScalar(const std::uint16_t* pixels, std::size_t pixelCount,
-                         bool divideRgbByAlpha, std::uint32_t* destination);
-void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination);
+void ConvertPixelsScalar(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                         std::uint32_t* destination);
+void ConvertPixelsSse2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination);
 // Only to be called where IsKernelSupported(ConversionKernel::avx2).
-void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount,
-                       bool divideRgbByAlpha, std::uint32_t* destination);
+void ConvertPixelsAvx2(const std::uint16_t* pixels, std::size_t pixelCount, bool divideRgbByAlpha,
+                       std::uint32_t* destination);
 
-// Whether this CPU (and its operating system) can run the kernel.
+// Whether the kernel is built (the vector kernels are left out when
+// PEVROSA_VECTOR_KERNELS is 0) and this CPU and its operating system can
+// run it.
 bool IsKernelSupported(ConversionKernel kernel);
 // The fastest supported kernel, decided by cpuid on the first call.
 ConversionKernel BestSupportedKernel();

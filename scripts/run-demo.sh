@@ -14,15 +14,15 @@ build_dir=${PEVROSA_BUILD_DIR:-build/windows}
 scripts/setup.sh
 cmake --preset windows -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
-source scripts/wine-session.sh
 
 # Only this run's frames in the folder, so the listing below is the export's.
 mkdir -p "$out_dir"
 rm -f "$out_dir"/shot*.png "$out_dir"/contact-sheet.png
 
 status=0
-wine "$build_dir/host/pevrosa-host.exe" export "$build_dir/plugin/Pevrosa.auo2" \
-  "$out_dir/shot.png" --contact-sheet "$out_dir/contact-sheet.png" "$@" || status=$?
+scripts/wine-session.sh wine "$build_dir/host/pevrosa-host.exe" export \
+  "$build_dir/plugin/Pevrosa.auo2" "$out_dir/shot.png" \
+  --contact-sheet "$out_dir/contact-sheet.png" "$@" || status=$?
 
 frames=("$out_dir"/shot*.png)
 echo

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build gcc g++ python3 python3-pil python3-pefile python3-numpy
   googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev clang-format
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-ipafont-gothic
   "$@"

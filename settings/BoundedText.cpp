@@ -24,8 +24,7 @@ void ClearAfterInvalidCapacity(char16_t* destination, std::size_t capacity) {
 
 }  // namespace
 
-BoundedTextResult BoundedCopy(char16_t* destination, std::size_t capacity,
-                              const char16_t* source) {
+BoundedTextResult BoundedCopy(char16_t* destination, std::size_t capacity, const char16_t* source) {
   if (!IsValidCapacity(capacity)) {
     ClearAfterInvalidCapacity(destination, capacity);
     return BoundedTextResult::invalidCapacity;

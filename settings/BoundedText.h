@@ -27,8 +27,7 @@ std::size_t BoundedLength(const char16_t* text, std::size_t limit);
 // StringCchCopyW: a longer text keeps its first capacity - 1 characters. On
 // an invalid capacity nothing is copied, and a capacity above the limit has
 // its first character set to zero.
-BoundedTextResult BoundedCopy(char16_t* destination, std::size_t capacity,
-                              const char16_t* source);
+BoundedTextResult BoundedCopy(char16_t* destination, std::size_t capacity, const char16_t* source);
 
 // Stores the parts one after the other, as formatting "%s%s..." with
 // StringCchPrintfW would: cut after capacity - 1 characters, always

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Runs a Windows test program under Wine that writes files into a folder,
 # then checks those files on the Linux side with an independent decoder.
-# Usage: write-under-wine-then-check.sh <test program .exe> <checker .py> <output folder>
+# Usage: write-under-wine-then-check.sh <test program .exe> <python> <checker .py> <output folder>
 set -eu
 program=$1
-checker=$2
-output=$3
+python=$2
+checker=$3
+output=$4
 
 rm -rf "$output"
 mkdir -p "$output"
@@ -13,5 +14,4 @@ mkdir -p "$output"
 windows_output="Z:$(printf '%s' "$output" | tr / '\\')"
 
 WINEDEBUG=-all wine "$program" "$windows_output" </dev/null
-# Debian's Python, which has PIL (the first python3 on PATH may not).
-/usr/bin/python3 "$checker" "$output"
+"$python" "$checker" "$output"

@@ -21,12 +21,9 @@ constexpr std::size_t kGuardWords = 8;
 
 const char* KernelName(ConversionKernel kernel) {
   switch (kernel) {
-    case ConversionKernel::scalar:
-      return "scalar";
-    case ConversionKernel::sse2:
-      return "sse2";
-    case ConversionKernel::avx2:
-      return "avx2";
+    case ConversionKernel::scalar: return "scalar";
+    case ConversionKernel::sse2: return "sse2";
+    case ConversionKernel::avx2: return "avx2";
   }
   return "unknown";
 }
@@ -122,8 +119,8 @@ TEST_P(ConvertKernels, EveryAlphaPattern) {
   std::vector<std::uint16_t> frame;
   frame.reserve(65536 * 4);
   for (std::uint32_t h = 0; h <= 0xFFFF; ++h) {
-    frame.insert(frame.end(), {Permute(h, 40503, 12345), Permute(h, 9377, 777),
-                               Permute(h, 2221, 3), static_cast<std::uint16_t>(h)});
+    frame.insert(frame.end(), {Permute(h, 40503, 12345), Permute(h, 9377, 777), Permute(h, 2221, 3),
+                               static_cast<std::uint16_t>(h)});
   }
   ExpectSameAsScalar(GetParam(), frame, "every alpha");
 }
@@ -207,20 +204,33 @@ TEST_P(ConvertKernels, RandomFramesWithOddWidths) {
   }
 }
 
+#if PEVROSA_VECTOR_KERNELS
 INSTANTIATE_TEST_SUITE_P(, ConvertKernels,
                          testing::Values(ConversionKernel::sse2, ConversionKernel::avx2),
                          [](const testing::TestParamInfo<ConversionKernel>& info) {
                            return std::string(KernelName(info.param));
                          });
+#else
+// A build without the vector kernels has no kernel to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConvertKernels);
+#endif
 
-TEST(KernelDispatch, ChoosesTheFastestSupportedKernel) {
+// The plug-in's choice against GCC's own detection, which also asks the
+// operating system, rather than against our reading of cpuid: AVX2 on a
+// machine without it would crash, SSE2 on one with it would convert at
+// less than half the speed.
+TEST(KernelDispatch, ChoosesAvx2ExactlyWhereTheMachineRunsIt) {
+  __builtin_cpu_init();
+  const bool machineRunsAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
   const ConversionKernel best = BestSupportedKernel();
-  EXPECT_TRUE(IsKernelSupported(best));
-  EXPECT_TRUE(IsKernelSupported(ConversionKernel::scalar));
-  EXPECT_TRUE(IsKernelSupported(ConversionKernel::sse2));
-  EXPECT_EQ(best, IsKernelSupported(ConversionKernel::avx2) ? ConversionKernel::avx2
-                                                            : ConversionKernel::sse2);
-  EXPECT_EQ(BestSupportedKernel(), best);
+  if (PEVROSA_VECTOR_KERNELS) {
+    EXPECT_EQ(best, machineRunsAvx2 ? ConversionKernel::avx2 : ConversionKernel::sse2);
+    EXPECT_EQ(IsKernelSupported(ConversionKernel::avx2), machineRunsAvx2);
+  } else {
+    EXPECT_EQ(best, ConversionKernel::scalar);
+    EXPECT_FALSE(IsKernelSupported(ConversionKernel::sse2));
+    EXPECT_FALSE(IsKernelSupported(ConversionKernel::avx2));
+  }
   testing::Test::RecordProperty("bestKernel", KernelName(best));
 }
 

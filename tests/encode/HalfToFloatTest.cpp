@@ -38,23 +38,35 @@ TEST(HalfToFloat, EveryBitPatternDecodesExactly) {
   }
 }
 
-TEST(HalfToFloat, NamedValues) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(HalfToFloat(0x8000)), 0x80000000u);  // -0.0
-  EXPECT_EQ(HalfToFloat(0x8001), -std::ldexp(1.0f, -24));
-  EXPECT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
-  EXPECT_EQ(HalfToFloat(0x3C00), 1.0f);
-  EXPECT_EQ(HalfToFloat(0x7BFF), 65504.0f);
-  EXPECT_EQ(HalfToFloat(0x7C00), INFINITY);
-  EXPECT_EQ(HalfToFloat(0xFC00), -INFINITY);
-}
+// The edges of each exponent range as binary32 bit patterns, taken from
+// numpy's float16, so the reference above is not the only judge.
+struct NamedValue {
+  const char* what;
+  std::uint16_t half;
+  std::uint32_t single;
+};
 
-TEST(HalfToFloat, ScaleTableHoldsThePowersOfTwo) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[0]), 0x33800000u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[1]), 0x33800000u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[15]), 0x3A800000u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[25]), 0x3F800000u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[30]), 0x42000000u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(kBinary16Scale[31]), 0x42800000u);
+const NamedValue kNamedValues[] = {
+    {"+0", 0x0000, 0x00000000},
+    {"-0", 0x8000, 0x80000000},
+    {"smallest subnormal", 0x0001, 0x33800000},
+    {"smallest negative subnormal", 0x8001, 0xB3800000},
+    {"largest subnormal", 0x03FF, 0x387FC000},
+    {"smallest normal", 0x0400, 0x38800000},
+    {"just below 1", 0x3BFF, 0x3F7FE000},
+    {"1", 0x3C00, 0x3F800000},
+    {"just above 1", 0x3C01, 0x3F802000},
+    {"-2", 0xC000, 0xC0000000},
+    {"largest finite", 0x7BFF, 0x477FE000},
+    {"most negative finite", 0xFBFF, 0xC77FE000},
+    {"+infinity", 0x7C00, 0x7F800000},
+    {"-infinity", 0xFC00, 0xFF800000},
+};
+
+TEST(HalfToFloat, NamedValues) {
+  for (const NamedValue& v : kNamedValues) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(HalfToFloat(v.half)), v.single) << v.what;
+  }
 }
 
 }  // namespace

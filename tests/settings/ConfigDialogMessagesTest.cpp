@@ -96,8 +96,8 @@ TEST_F(ConfigDialogMessagesTest, InitDialogShowsFormatAndCheckboxAndAsksForFocus
     ResetFake();
     SetSettings(u"_%05d", c.divide);
     EXPECT_EQ(Send(kInitDialogMessage), 1);
-    EXPECT_THAT(fake.calls, ElementsAre("setItemText 100", "checkButton 101 " +
-                                                               std::to_string(c.expectedState)));
+    EXPECT_THAT(fake.calls, ElementsAre("setItemText 100",
+                                        "checkButton 101 " + std::to_string(c.expectedState)));
     EXPECT_EQ(fake.editText, u"_%05d");
     EXPECT_EQ(exportSettings.divideRgbByAlpha, c.divide) << "opening changes nothing";
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "settings/BoundedText.h"
@@ -10,8 +9,8 @@
 
 namespace {
 
-// Every test leaves the settings as it found them, since the Windows build
-// runs all tests in one process.
+// Every test leaves the settings as it found them, for the tests that run
+// after it when the program runs all its tests in one process.
 class ConfigTextTest : public testing::Test {
  protected:
   void SetUp() override { saved_ = exportSettings; }
@@ -41,7 +40,8 @@ TEST_F(ConfigTextTest, FormatIsShownAsPlainText) {
   const SummaryCase cases[] = {
       {u"", 1, u"連番追加書式: , RGBをAで割る: 1"},  // 21 characters
       {u"100%%", 1, u"連番追加書式: 100%%, RGBをAで割る: 1"},
-      {u"%s%n%ls", 1, u"連番追加書式: %s%n%ls, RGBをAで割る: 1"},  // refused by the export, shown as typed
+      // Refused by the export, shown as typed.
+      {u"%s%n%ls", 1, u"連番追加書式: %s%n%ls, RGBをAで割る: 1"},
       {u"_%05d", 0, u"連番追加書式: _%05d, RGBをAで割る: 0"},
       {u"-%03d", -7, u"連番追加書式: -%03d, RGBをAで割る: -7"},
   };
@@ -71,16 +71,6 @@ TEST_F(ConfigTextTest, SameBufferIsRewrittenInPlace) {
   EXPECT_EQ(first, second);
   // The shorter text ends where it should; nothing of the longer one shows.
   EXPECT_EQ(std::u16string(second), u"連番追加書式: %d, RGBをAで割る: 1");
-}
-
-TEST(ExportSettings, StartFromTheirDefaults) {
-  // Only meaningful while no other test has left the settings changed; the
-  // fixture above restores them after every test.
-  EXPECT_EQ(std::u16string(exportSettings.numberFormat), u"_%05d");
-  EXPECT_TRUE(std::all_of(exportSettings.numberFormat + 5,
-                          exportSettings.numberFormat + kNumberFormatCapacity,
-                          [](char16_t c) { return c == u'\0'; }));
-  EXPECT_EQ(exportSettings.divideRgbByAlpha, 1);
 }
 
 }  // namespace

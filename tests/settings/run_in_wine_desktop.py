@@ -3,9 +3,15 @@ and judges it by the XML result it writes, since `wine explorer` exits 0
 whatever the program did. A desktop of its own keeps dialogs of programs
 that run in parallel from taking each other's focus.
 
-Usage: run_in_wine_desktop.py DESKTOP RESULT_XML PROGRAM [GTEST_ARGS...]"""
+ctest calls it in place of Wine, once to list the program's tests and then
+once for each test (--gtest_filter=Suite.Test): each test gets a desktop
+and a result file named after its filter. The listing opens no dialog and
+runs under plain Wine, with its output passed through.
+
+Usage: run_in_wine_desktop.py RESULT_FOLDER PROGRAM [GTEST_ARGS...]"""
 
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -15,13 +21,27 @@ def wine_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def filter_of(arguments):
+    for argument in arguments:
+        if argument.startswith("--gtest_filter="):
+            return argument[len("--gtest_filter="):]
+    return "all"
+
+
 def main():
-    desktop, result_path, program, *arguments = sys.argv[1:]
-    if os.path.exists(result_path):
-        os.remove(result_path)
+    result_folder, program, *arguments = sys.argv[1:]
     environment = dict(os.environ)
     environment.setdefault("WINEDEBUG", "-all")
-    command = ["wine", "explorer", f"/desktop={desktop},1024x768", wine_path(program),
+    if "--gtest_list_tests" in arguments:
+        return subprocess.run(["wine", program, *arguments], stdin=subprocess.DEVNULL,
+                              env=environment, timeout=300, check=False).returncode
+
+    name = re.sub(r"[^A-Za-z0-9]+", "-", filter_of(arguments)).strip("-")
+    os.makedirs(result_folder, exist_ok=True)
+    result_path = os.path.join(result_folder, name + ".xml")
+    if os.path.exists(result_path):
+        os.remove(result_path)
+    command = ["wine", "explorer", f"/desktop=pevrosa-{name},1024x768", wine_path(program),
                f"--gtest_output=xml:{wine_path(result_path)}", *arguments]
     subprocess.run(command, stdin=subprocess.DEVNULL, env=environment, timeout=300, check=False)
 
