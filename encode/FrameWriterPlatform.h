@@ -60,8 +60,7 @@ struct FrameWriterPlatform {
   // A Gdiplus::Bitmap over scan0 in place (the GdipAlloc'd object); null
   // when no memory was had for the object. Whether the native bitmap was
   // made shows only through takeBitmapStatus.
-  void* (*createBitmap)(int width, int height, int stride, std::int32_t pixelFormat,
-                        void* scan0);
+  void* (*createBitmap)(int width, int height, int stride, std::int32_t pixelFormat, void* scan0);
   // Returns the bitmap's last status and resets it to success.
   std::int32_t (*takeBitmapStatus)(void* bitmap);
   // Deletes the bitmap through its virtual destructor: the native image is

@@ -3,6 +3,7 @@
 #include "encode/GdiplusFrameWriter.h"
 
 #include <windows.h>
+// gdiplus.h needs what windows.h declares.
 #include <gdiplus.h>
 
 #include <cstddef>
@@ -15,8 +16,7 @@ namespace {
 // The portable mirrors must read GDI+'s own records and values.
 static_assert(sizeof(ImageCodecRecord) == sizeof(Gdiplus::ImageCodecInfo));
 static_assert(offsetof(ImageCodecRecord, clsid) == offsetof(Gdiplus::ImageCodecInfo, Clsid));
-static_assert(offsetof(ImageCodecRecord, mimeType) ==
-              offsetof(Gdiplus::ImageCodecInfo, MimeType));
+static_assert(offsetof(ImageCodecRecord, mimeType) == offsetof(Gdiplus::ImageCodecInfo, MimeType));
 static_assert(sizeof(EncoderClsid) == sizeof(CLSID));
 static_assert(sizeof(char16_t) == sizeof(WCHAR));
 static_assert(kPixelFormat32bppArgb == PixelFormat32bppARGB);
@@ -106,7 +106,7 @@ NewFileResult CreateNewFile(const char16_t* path) {
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::nameTaken
-                                                                        : NewFileResult::failed;
+                                                                       : NewFileResult::failed;
   }
   CloseHandle(file);
   return NewFileResult::created;

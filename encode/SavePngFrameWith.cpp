@@ -60,8 +60,7 @@ FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platfor
   // as a 32-bit value would only when the height is 0, and GDI+ refuses an
   // empty bitmap whatever the stride.
   const int stride = static_cast<int>(static_cast<std::uint32_t>(width) * 4u);
-  void* const bitmap =
-      platform.createBitmap(width, height, stride, kPixelFormat32bppArgb, buffer);
+  void* const bitmap = platform.createBitmap(width, height, stride, kPixelFormat32bppArgb, buffer);
   if (bitmap == nullptr) return FrameSaveResult::bitmapNotCreated;
 
   FrameSaveResult result = FrameSaveResult::saved;

@@ -35,8 +35,7 @@ bool ArgbFrameByteCount(int width, int height, std::size_t* byteCount);
 // temporary file is left.
 FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platform, void* buffer,
                                               int width, int height, const char16_t* framePath,
-                                              const EncoderClsid* encoder,
-                                              char16_t* temporaryPath);
+                                              const EncoderClsid* encoder, char16_t* temporaryPath);
 
 // Moves the saved temporary file over the frame's name in one step. On a
 // failure the temporary file is removed and the result is saveFailed; the

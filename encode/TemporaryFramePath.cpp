@@ -3,9 +3,9 @@
 std::size_t FileNameStartOf(std::u16string_view path) {
   const std::size_t separator = path.find_last_of(u"\\/");
   if (separator != std::u16string_view::npos) return separator + 1;
-  const bool drivePrefix = path.size() >= 2 && path[1] == u':' &&
-                           ((path[0] >= u'A' && path[0] <= u'Z') ||
-                            (path[0] >= u'a' && path[0] <= u'z'));
+  const bool drivePrefix =
+      path.size() >= 2 && path[1] == u':' &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
   return drivePrefix ? 2 : 0;
 }
 

@@ -5,7 +5,7 @@
 
 bool ComposePathOfFrame(SavePathParts* parts, int frameIndex) {
   char16_t numberText[kFileNamePartCapacity];
-  return FormatFrameNumber(CurrentNumberFormat(), frameIndex, numberText,
-                           kFileNamePartCapacity) == FrameNumberResult::formatted &&
+  return FormatFrameNumber(CurrentNumberFormat(), frameIndex, numberText, kFileNamePartCapacity) ==
+             FrameNumberResult::formatted &&
          ComposeFramePath(parts, numberText);
 }

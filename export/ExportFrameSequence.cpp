@@ -34,9 +34,8 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
 
   std::size_t frameBytes = 0;
   const bool frameFitsOneBuffer = ArgbFrameByteCount(job.width, job.height, &frameBytes);
-  const FramePipelinePlan plan =
-      PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes,
-                        frameFitsOneBuffer ? frameBytes : 0, frameCount);
+  const FramePipelinePlan plan = PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes,
+                                                   frameFitsOneBuffer ? frameBytes : 0, frameCount);
   FramePipeline pipeline;
   if (!OpenFramePipeline(&pipeline, *machine.writer, plan, job.width, job.height,
                          frameFitsOneBuffer ? &frameBytes : nullptr)) {
@@ -62,7 +61,8 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
     }
     if (slot->buffer != nullptr) {
       ConvertFrameToArgb(static_cast<const std::uint16_t*>(pixels), job.width, job.height,
-                         exportSettings.divideRgbByAlpha, static_cast<std::uint32_t*>(slot->buffer));
+                         exportSettings.divideRgbByAlpha,
+                         static_cast<std::uint32_t*>(slot->buffer));
     }
     BoundedCopy(slot->framePath, kSavePathCapacity, parts.path);
     SubmitFrame(&pipeline, slot, i);

@@ -6,11 +6,11 @@
 namespace {
 
 struct IntConversion {
-  bool leftAlign = false;     // '-'
-  bool forceSign = false;     // '+'
-  bool spaceSign = false;     // ' '
-  bool alternateForm = false; // '#'
-  bool zeroPad = false;       // '0'
+  bool leftAlign = false;      // '-'
+  bool forceSign = false;      // '+'
+  bool spaceSign = false;      // ' '
+  bool alternateForm = false;  // '#'
+  bool zeroPad = false;        // '0'
   std::size_t width = 0;
   bool hasPrecision = false;
   std::size_t precision = 0;
@@ -30,9 +30,7 @@ struct ParsedFormat {
 // precisions are held at it instead of overflowing while they are read.
 constexpr std::size_t kCountCeiling = 1'000'000;
 
-bool IsFlag(char16_t c) {
-  return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0';
-}
+bool IsFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -43,8 +41,8 @@ bool IsIntConversion(char16_t c) {
 std::size_t ReadCount(std::u16string_view format, std::size_t* position) {
   std::size_t count = 0;
   while (*position < format.size() && IsDigit(format[*position])) {
-    count = std::min(count * 10 + static_cast<std::size_t>(format[*position] - u'0'),
-                     kCountCeiling);
+    count =
+        std::min(count * 10 + static_cast<std::size_t>(format[*position] - u'0'), kCountCeiling);
     ++*position;
   }
   return count;
@@ -196,8 +194,7 @@ ConversionLayout LayOut(const IntConversion& conversion, int value) {
       if (layout.zeroCount == 0 && (layout.digitCount == 0 || layout.digits[0] != u'0')) {
         layout.zeroCount = 1;
       }
-    } else if ((conversion.conversion == u'x' || conversion.conversion == u'X') &&
-               magnitude != 0) {
+    } else if ((conversion.conversion == u'x' || conversion.conversion == u'X') && magnitude != 0) {
       layout.prefix[layout.prefixCount++] = u'0';
       layout.prefix[layout.prefixCount++] = conversion.conversion;
     }

@@ -31,10 +31,9 @@ FrameSaveResult EncodeFrame(const FramePipeline* pipeline, FrameSlot* slot) {
   if (slot->buffer == nullptr) return FrameSaveResult::bufferNotAllocated;
   // Without GDI+ a frame ends where its bitmap would have been made.
   if (!pipeline->gdiplusStarted) return FrameSaveResult::bitmapNotCreated;
-  return SaveArgbBufferToTemporaryFile(*pipeline->writer, slot->buffer, pipeline->width,
-                                       pipeline->height, slot->framePath,
-                                       pipeline->encoderFound ? &pipeline->encoder : nullptr,
-                                       slot->temporaryPath);
+  return SaveArgbBufferToTemporaryFile(
+      *pipeline->writer, slot->buffer, pipeline->width, pipeline->height, slot->framePath,
+      pipeline->encoderFound ? &pipeline->encoder : nullptr, slot->temporaryPath);
 }
 
 // Records the slot's result, then, unless another thread is at it, puts
@@ -162,7 +161,8 @@ bool OpenFramePipeline(FramePipeline* pipeline, const FrameWriterPlatform& write
   pipeline->encoderFound = pipeline->gdiplusStarted && FindPngEncoder(writer, &pipeline->encoder);
 
   // Frames in parallel need GDI+, its encoder and two buffers at least.
-  const bool parallel = plan.encodingThreads >= 2 && pipeline->encoderFound && frameBytes != nullptr;
+  const bool parallel =
+      plan.encodingThreads >= 2 && pipeline->encoderFound && frameBytes != nullptr;
   if (!AllocateSlots(pipeline, parallel ? plan.framesInFlight : 1, frameBytes)) {
     if (pipeline->gdiplusStarted) writer.shutdownGdiplus(pipeline->gdiplusToken);
     return false;
@@ -234,7 +234,8 @@ bool CloseFramePipeline(FramePipeline* pipeline) {
   for (std::thread& worker : pipeline->workers) worker.join();
   pipeline->workers.clear();
   for (int i = 0; i < pipeline->slotCount; ++i) {
-    if (pipeline->slots[i].buffer != nullptr) pipeline->writer->freeFrameBuffer(pipeline->slots[i].buffer);
+    if (pipeline->slots[i].buffer != nullptr)
+      pipeline->writer->freeFrameBuffer(pipeline->slots[i].buffer);
     pipeline->slots[i].buffer = nullptr;
   }
   if (pipeline->gdiplusStarted) pipeline->writer->shutdownGdiplus(pipeline->gdiplusToken);

@@ -27,7 +27,7 @@
 
 struct FramePipelinePlan {
   int encodingThreads;  // below 2: the frames are written one at a time on the host's thread
-  int framesInFlight;   // converted frames held at once, waiting, encoding or waiting for their turn
+  int framesInFlight;  // converted frames held at once, waiting, encoding or waiting for their turn
 };
 
 // How many threads encode and how many frames may be in flight for a job
@@ -65,9 +65,9 @@ struct FramePipeline {
   std::condition_variable frameQueued;  // workers wait for a frame or the end
   std::condition_variable slotFreed;    // the host's thread waits for a free slot
   std::vector<int> freeSlots;
-  std::deque<int> queuedSlots;  // waiting for a worker, in frame order
+  std::deque<int> queuedSlots;        // waiting for a worker, in frame order
   std::deque<int> slotsInFrameOrder;  // submitted and not yet put in place or removed
-  bool committing = false;      // a thread is putting frames in place
+  bool committing = false;            // a thread is putting frames in place
   bool noMoreFrames = false;
   int firstFailedFrame = kNoFrameFailed;
 };

@@ -21,17 +21,16 @@ bool SplitSavePath(const char16_t* savePath, SavePathParts* parts) {
       BoundedCopy(parts->extension, kFileNamePartCapacity,
                   hasExtension ? parts->path + dot : u"") == BoundedTextResult::complete;
   parts->path[baseNameEnd] = u'\0';
-  const bool baseNameWhole = BoundedCopy(parts->baseName, kFileNamePartCapacity,
-                                         parts->path + parts->fileNameStart) ==
-                             BoundedTextResult::complete;
+  const bool baseNameWhole =
+      BoundedCopy(parts->baseName, kFileNamePartCapacity, parts->path + parts->fileNameStart) ==
+      BoundedTextResult::complete;
   return extensionWhole && baseNameWhole;
 }
 
 bool ComposeFramePath(SavePathParts* parts, const char16_t* numberText) {
   char16_t* const fileName = parts->path + parts->fileNameStart;
   if (BoundedJoin(fileName, kSavePathCapacity - parts->fileNameStart,
-                  {parts->baseName, numberText, parts->extension}) !=
-      BoundedTextResult::complete) {
+                  {parts->baseName, numberText, parts->extension}) != BoundedTextResult::complete) {
     fileName[0] = u'\0';  // leave no cut name behind that could be saved to
     return false;
   }

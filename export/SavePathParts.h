@@ -14,8 +14,8 @@ struct SavePathParts {
   char16_t path[kSavePathCapacity];
   // Index of the first character after the last backslash; 0 without one.
   std::size_t fileNameStart;
-  char16_t baseName[kFileNamePartCapacity];  // the file name without its extension
-  char16_t extension[kFileNamePartCapacity]; // from the last dot of the file name, or empty
+  char16_t baseName[kFileNamePartCapacity];   // the file name without its extension
+  char16_t extension[kFileNamePartCapacity];  // from the last dot of the file name, or empty
 };
 
 // Splits `savePath`. The backslash is the only separator, and the extension

@@ -20,8 +20,8 @@ bool IsWindowsDeviceName(std::u16string_view fileName) {
   std::u16string_view stem = fileName.substr(0, fileName.find(u'.'));
   while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
 
-  constexpr std::array<std::u16string_view, 6> kNames = {u"CON", u"PRN",   u"AUX",
-                                                          u"NUL", u"CONIN$", u"CONOUT$"};
+  constexpr std::array<std::u16string_view, 6> kNames = {u"CON", u"PRN",    u"AUX",
+                                                         u"NUL", u"CONIN$", u"CONOUT$"};
   for (const std::u16string_view name : kNames) {
     if (EqualsIgnoringAsciiCase(stem, name)) return true;
   }

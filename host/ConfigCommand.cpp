@@ -17,7 +17,8 @@ int RunConfigCommand(const HostArguments& arguments) {
   PrintOut(u"Settings before: " + SettingsTextShown(plugin) + u"\n");
   const HWND window = CreateHostWindow();
   plugin.table->configDialogEntry(window, plugin.module);
-  PrintOut(u"Settings after:  " + SettingsTextShown(plugin) + u"\n"
+  PrintOut(u"Settings after:  " + SettingsTextShown(plugin) +
+           u"\n"
            u"The plug-in keeps its settings only while it is loaded, so they end with this run.\n"
            u"To export with them, open the dialog in the export run: "
            u"pevrosa-host export PLUGIN SAVE_PATH --config\n");

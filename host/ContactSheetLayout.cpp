@@ -17,7 +17,8 @@ ContactSheetLayout LayOutContactSheet(int fileCount, int frameWidth, int frameHe
   const int shown = std::min(fileCount, kMaxThumbnails);
   for (int i = 0; i < shown; ++i)
     layout.shownFiles.push_back(
-        shown == 1 ? 0 : static_cast<int>(static_cast<long long>(i) * (fileCount - 1) / (shown - 1)));
+        shown == 1 ? 0
+                   : static_cast<int>(static_cast<long long>(i) * (fileCount - 1) / (shown - 1)));
 
   // Scale down to fit the box (never up), keeping at least one pixel a side.
   const double scale = std::min({1.0, static_cast<double>(kMaxThumbnailWidth) / frameWidth,

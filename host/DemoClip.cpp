@@ -30,8 +30,7 @@ PremultipliedColour Over(PremultipliedColour top, PremultipliedColour bottom) {
 
 }  // namespace
 
-void RenderDemoFrame(int frameIndex, int frameCount, int width, int height,
-                     std::uint16_t* pixels) {
+void RenderDemoFrame(int frameIndex, int frameCount, int width, int height, std::uint16_t* pixels) {
   if (width <= 0 || height <= 0) return;
   // Only + - * / and sqrt, each rounded by itself: no library function whose
   // last bit may differ between C runtimes.

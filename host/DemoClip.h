@@ -10,5 +10,4 @@
 // top row first. Over a half-transparent gradient a translucent bar moves
 // down and a glowing disc with colour values up to 3 sweeps across and back;
 // the picture fades to transparent at its border.
-void RenderDemoFrame(int frameIndex, int frameCount, int width, int height,
-                     std::uint16_t* pixels);
+void RenderDemoFrame(int frameIndex, int frameCount, int width, int height, std::uint16_t* pixels);

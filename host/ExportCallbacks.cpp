@@ -30,9 +30,7 @@ struct RunningExport {
 RunningExport g_export;
 std::atomic<bool> g_ctrlCPressed{false};
 
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
@@ -43,8 +41,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 void DrawProgress(int framesDone, bool last) {
   const Clock::time_point now = Clock::now();
   // A console redraws cheaply; a pipe or a log file gets a line a second.
-  const auto interval = g_export.drawToConsole ? std::chrono::milliseconds(100)
-                                               : std::chrono::milliseconds(1000);
+  const auto interval =
+      g_export.drawToConsole ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
   if (!last && now - g_export.lastProgressDrawn < interval) return;
   g_export.lastProgressDrawn = now;
   ShowProgressLine(
@@ -77,8 +75,7 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
 
 bool IsAborted() {
   const int abortAfter = g_export.supply.abortAfter;
-  const bool aborted =
-      g_ctrlCPressed || (abortAfter >= 0 && g_export.currentIndex >= abortAfter);
+  const bool aborted = g_ctrlCPressed || (abortAfter >= 0 && g_export.currentIndex >= abortAfter);
   if (aborted && g_export.abortedAt < 0) g_export.abortedAt = g_export.currentIndex;
   return aborted;
 }

@@ -16,8 +16,8 @@
 #include "host/FolderSnapshot.h"
 #include "host/FrameFileNames.h"
 #include "host/FullPath.h"
-#include "host/MessageText.h"
 #include "host/LoadPluginOrSay.h"
+#include "host/MessageText.h"
 #include "host/OutputFilePattern.h"
 #include "host/PluginTexts.h"
 #include "host/ProcessMemory.h"
@@ -31,15 +31,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // The plug-in's output entry point over the job, with the memory and the
 // time around it and what the callbacks saw, into the summary.
 bool CallOutputEntry(const LoadedPlugin& plugin, const FrameSupply& supply,
-                     const std::u16string& savePath, ExportSummary& summary,
-                     CallbackTally& tally) {
+                     const std::u16string& savePath, ExportSummary& summary, CallbackTally& tally) {
   OutputJob job{};
   job.width = supply.width;
   job.height = supply.height;
@@ -125,8 +122,8 @@ int RunExportCommand(const HostArguments& arguments) {
     const Clock::time_point begin = Clock::now();
     const int status = FillPreloadedFrames(arguments, supply.rawFrames, frameCount, preloaded);
     if (status != kExitSuccess) return status;
-    summary.preload = PreloadFigures{preloaded.FrameCount(), preloaded.Bytes(),
-                                     Seconds(Clock::now() - begin)};
+    summary.preload =
+        PreloadFigures{preloaded.FrameCount(), preloaded.Bytes(), Seconds(Clock::now() - begin)};
     supply.preloaded = &preloaded;
   }
 
@@ -135,8 +132,8 @@ int RunExportCommand(const HostArguments& arguments) {
   // Exactly this export's files: the names its number format gives the
   // frames it fetched, and of those only the ones it changed.
   summary.writtenFiles =
-      WrittenFrameFiles(FrameFileNames(savePath, summary.numberFormat, tally.fetchedFrames),
-                        before, SnapshotMatchingFiles(pattern));
+      WrittenFrameFiles(FrameFileNames(savePath, summary.numberFormat, tally.fetchedFrames), before,
+                        SnapshotMatchingFiles(pattern));
   PrintOut(FormatExportSummaryProse(summary));
 
   int status = succeeded ? kExitSuccess : kExitPluginFailed;
@@ -147,8 +144,7 @@ int RunExportCommand(const HostArguments& arguments) {
     status = kExitOtherFailure;
   if (summaryFile.file) {
     summary.exitStatus = status;
-    if (!WriteSummaryFile(summaryFile, FormatExportSummaryJson(summary)) &&
-        status == kExitSuccess)
+    if (!WriteSummaryFile(summaryFile, FormatExportSummaryJson(summary)) && status == kExitSuccess)
       status = kExitOtherFailure;
   }
   return status;

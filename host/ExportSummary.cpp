@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/MessageText.h"
 #include "host/JsonText.h"
+#include "host/MessageText.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
   report += u"Wrote " + CountText(written.size(), u"file") + u" to " +
             (summary.folder.empty() ? std::u16string(u".") : summary.folder);
   if (!written.empty())
-    report += u" (" + written.front() + (written.size() > 1 ? u" ... " + written.back() : u"") +
-              u")";
+    report +=
+        u" (" + written.front() + (written.size() > 1 ? u" ... " + written.back() : u"") + u")";
   report += u".\n";
   if (summary.preload)
     report += u"Preloaded " + CountText(summary.preload->frames, u"frame") + u" (" +

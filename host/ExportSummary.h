@@ -26,10 +26,10 @@ struct ExportSummary {
   bool abortedByCtrlC = false;   // otherwise by --abort-after
   FrameSourceKind frameSource = FrameSourceKind::demoClip;
   std::optional<PreloadFigures> preload;  // --preload
-  std::u16string numberFormat;   // the one the written files' names were worked out with
-  std::u16string folder;         // the save path's, with its last backslash; may be empty
+  std::u16string numberFormat;            // the one the written files' names were worked out with
+  std::u16string folder;                  // the save path's, with its last backslash; may be empty
   std::vector<std::u16string> writtenFiles;  // names in the folder, in frame order
-  double secondsInEntryPoint = 0;  // wall clock
+  double secondsInEntryPoint = 0;            // wall clock
   double secondsInGetFrame = 0;
   ExportMemory memory;
   // Only the JSON has it: the prose is printed before the contact sheet,

@@ -13,8 +13,8 @@ int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawF
                         int frameCount, PreloadedFrames& frames) {
   std::uint64_t freeMemory = FreePhysicalMemory();
   if (freeMemory == 0) freeMemory = UINT64_MAX;  // unknown: the allocation will tell
-  const PreloadSize size = CheckPreloadSize(frameCount, arguments.width, arguments.height,
-                                            freeMemory);
+  const PreloadSize size =
+      CheckPreloadSize(frameCount, arguments.width, arguments.height, freeMemory);
   if (!size.fits) {
     PrintError(u"pevrosa-host: " + size.error + u"\n");
     return kExitBadArguments;

@@ -7,7 +7,7 @@ std::uint16_t FloatToHalf(float value) {
   const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
 
-  if (magnitude > 0x7F800000u) return sign | 0x7E00u;  // NaN
+  if (magnitude > 0x7F800000u) return sign | 0x7E00u;   // NaN
   if (magnitude >= 0x477FF000u) return sign | 0x7C00u;  // 65520 and up round to infinity
 
   const int exponent = static_cast<int>(magnitude >> 23) - 127;
@@ -22,7 +22,7 @@ std::uint16_t FloatToHalf(float value) {
     mantissa &= 0x7FFFFFu;
   } else {
     // Subnormal or zero: the value is counted in units of 2^-24.
-    shift = -exponent - 1;  // 14 at 2^-15, growing as the value shrinks
+    shift = -exponent - 1;        // 14 at 2^-15, growing as the value shrinks
     if (shift > 24) return sign;  // below half the smallest subnormal, zero included
     resultBase = 0;
   }

@@ -72,8 +72,7 @@ struct Parser {
   bool Apply(const OptionSpec& option, std::u16string_view value) {
     const std::u16string_view name = option.name;
     if (name == u"--width") return NumberInRange(name, value, 1, kMaxFrameSide, arguments.width);
-    if (name == u"--height")
-      return NumberInRange(name, value, 1, kMaxFrameSide, arguments.height);
+    if (name == u"--height") return NumberInRange(name, value, 1, kMaxFrameSide, arguments.height);
     if (name == u"--frames") {
       arguments.frameCountGiven = true;
       return NumberInRange(name, value, 0, kMaxFrameCount, arguments.frameCount);
@@ -140,7 +139,7 @@ struct Parser {
       const OptionSpec* option = FindOption(name);
       if (!option) return Fail(u"unknown option " + std::u16string(name));
       const bool applies = arguments.command == HostCommand::exportFrames ? option->forExport
-                           : arguments.command == HostCommand::clip      ? option->forClip
+                           : arguments.command == HostCommand::clip       ? option->forClip
                                                                           : false;
       if (!applies) return Fail(std::u16string(name) + u" does not go with " + command);
       for (std::u16string_view earlier : seen)
@@ -171,8 +170,7 @@ struct Parser {
     if (positionalWanted >= 2) arguments.savePath = positional[1];
     if (positionalWanted >= 1 && arguments.pluginPath.empty())
       return Fail(u"the plug-in file name is empty");
-    if (positionalWanted >= 2 && arguments.savePath.empty())
-      return Fail(u"the save path is empty");
+    if (positionalWanted >= 2 && arguments.savePath.empty()) return Fail(u"the save path is empty");
 
     if (arguments.command == HostCommand::clip && arguments.outPath.empty())
       return Fail(u"clip needs --out FILE");

@@ -17,7 +17,7 @@ struct HostArguments {
   std::u16string summaryJsonPath;  // export: the summary as JSON, for scripts
   int width = 320;
   int height = 180;
-  int frameCount = 48;        // for a raw input: all of its frames unless given
+  int frameCount = 48;  // for a raw input: all of its frames unless given
   bool frameCountGiven = false;
   std::optional<std::u16string> numberFormat;
   std::optional<bool> divideRgbByAlpha;

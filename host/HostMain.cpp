@@ -20,17 +20,11 @@ int wmain(int argc, wchar_t** argv) {
     return kExitBadArguments;
   }
   switch (parsed.arguments.command) {
-    case HostCommand::help:
-      PrintOut(HostUsageText());
-      return kExitSuccess;
-    case HostCommand::info:
-      return RunInfoCommand(parsed.arguments);
-    case HostCommand::config:
-      return RunConfigCommand(parsed.arguments);
-    case HostCommand::exportFrames:
-      return RunExportCommand(parsed.arguments);
-    case HostCommand::clip:
-      return RunClipCommand(parsed.arguments);
+    case HostCommand::help: PrintOut(HostUsageText()); return kExitSuccess;
+    case HostCommand::info: return RunInfoCommand(parsed.arguments);
+    case HostCommand::config: return RunConfigCommand(parsed.arguments);
+    case HostCommand::exportFrames: return RunExportCommand(parsed.arguments);
+    case HostCommand::clip: return RunClipCommand(parsed.arguments);
   }
   return kExitBadArguments;
 }

@@ -20,8 +20,8 @@ HWND CreateHostWindow() {
   windowClass.lpszClassName = kWindowClass;
   RegisterClassW(&windowClass);  // fails harmlessly when already registered
 
-  const HWND window = CreateWindowExW(0, kWindowClass, L"pevrosa-host", WS_OVERLAPPEDWINDOW,
-                                      0, 0, 360, 300, nullptr, nullptr, instance, nullptr);
+  const HWND window = CreateWindowExW(0, kWindowClass, L"pevrosa-host", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      360, 300, nullptr, nullptr, instance, nullptr);
   if (window) {
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -1,6 +1,7 @@
 #include "host/ProcessMemory.h"
 
 #include <windows.h>
+// psapi.h needs what windows.h declares.
 #include <psapi.h>
 
 ProcessMemoryCounters QueryProcessMemory() {

@@ -7,9 +7,10 @@ std::string FormatProgressLine(int framesDone, int frameCount, double seconds) {
   constexpr int kBarWidth = 24;
   const int total = std::max(frameCount, 0);
   const int done = std::clamp(framesDone, 0, total);
-  const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total)
-                               : kBarWidth;
-  const int percent = total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : 100;
+  const int filled =
+      total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total) : kBarWidth;
+  const int percent =
+      total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : 100;
   std::string bar(kBarWidth + 2, '-');
   bar.front() = '[';
   bar.back() = ']';

@@ -47,5 +47,6 @@ static_assert(offsetof(OutputJob, frameCount) == 0x14 && sizeof(OutputJob::frame
 static_assert(offsetof(OutputJob, savePath) == 0x28 && sizeof(OutputJob::savePath) == 8);
 static_assert(offsetof(OutputJob, getFrame) == 0x30 && sizeof(OutputJob::getFrame) == 8);
 static_assert(offsetof(OutputJob, isAborted) == 0x40 && sizeof(OutputJob::isAborted) == 8);
-static_assert(offsetof(OutputJob, reportProgress) == 0x48 && sizeof(OutputJob::reportProgress) == 8);
+static_assert(offsetof(OutputJob, reportProgress) == 0x48 &&
+              sizeof(OutputJob::reportProgress) == 8);
 static_assert(sizeof(OutputJob) >= 0x50);

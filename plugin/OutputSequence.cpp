@@ -20,8 +20,8 @@ namespace {
 int UsableCoreCount() {
   DWORD_PTR processMask = 0;
   DWORD_PTR systemMask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
-      processMask != 0 && processMask != systemMask) {
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0 &&
+      processMask != systemMask) {
     return std::popcount(static_cast<std::uint64_t>(processMask));
   }
   const DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);

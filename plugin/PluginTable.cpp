@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "PevrosaVersion.h"
-#include "plugin/OutputSequence.h"
-#include "plugin/OutputPluginTable.h"
 #include "plugin/ConfigDialog.h"
+#include "plugin/OutputPluginTable.h"
+#include "plugin/OutputSequence.h"
 #include "settings/ConfigText.h"
 
 namespace {

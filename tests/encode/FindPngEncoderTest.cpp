@@ -34,7 +34,9 @@ TEST_F(FindPngEncoderTest, TakesTheFirstExactMimeType) {
       {"last entry", {{u"image/bmp", 1}, {u"image/png", 2}}, true, 2},
       {"two PNG encoders: the first wins", {{u"image/png", 8}, {u"image/png", 9}}, true, 8},
       {"near misses before the real one",
-       {{u"image/PNG", 1}, {u"image/pn", 2}, {u"image/pngx", 3}, {u"image/png", 4}}, true, 4},
+       {{u"image/PNG", 1}, {u"image/pn", 2}, {u"image/pngx", 3}, {u"image/png", 4}},
+       true,
+       4},
       {"other letter case", {{u"image/PNG", 1}, {u"IMAGE/PNG", 2}}, false, 0},
       {"shorter", {{u"image/pn", 1}, {u"", 2}}, false, 0},
       {"longer", {{u"image/pngx", 1}, {u"image/png ", 2}}, false, 0},
@@ -49,8 +51,9 @@ TEST_F(FindPngEncoderTest, TakesTheFirstExactMimeType) {
     if (c.found) {
       EXPECT_EQ(clsid.data1, c.id);
     }
-    EXPECT_THAT(fakeWriter.calls, ElementsAre("GetEncoderListSize", ::testing::StartsWith("Allocate"),
-                                        "GetImageEncoders", "FreeEncoderList"));
+    EXPECT_THAT(fakeWriter.calls,
+                ElementsAre("GetEncoderListSize", ::testing::StartsWith("Allocate"),
+                            "GetImageEncoders", "FreeEncoderList"));
   }
 }
 

@@ -221,8 +221,9 @@ TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNo
   const std::vector<std::uint16_t> frame = TestFrame();
   const std::string bufferBytes = "GlobalAlloc " + std::to_string(kWidth * kHeight * 4);
   const std::vector<std::string> upToTheSave = {
-      "GdiplusStartup", bufferBytes, "CreateBitmap", "TakeBitmapStatus", "GetEncoderListSize",
-      "AllocateEncoderList", "GetImageEncoders", "FreeEncoderList", "CreateNewFile"};
+      "GdiplusStartup",   bufferBytes,          "CreateBitmap",
+      "TakeBitmapStatus", "GetEncoderListSize", "AllocateEncoderList",
+      "GetImageEncoders", "FreeEncoderList",    "CreateNewFile"};
   struct Case {
     const char* what;
     std::u16string folder;
@@ -230,18 +231,22 @@ TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNo
     std::vector<std::string> rest;
   };
   const Case cases[] = {
-      {"saved", outputDirectory, FrameSaveResult::saved,
+      {"saved",
+       outputDirectory,
+       FrameSaveResult::saved,
        {"Save", "DeleteBitmap", "ReplaceFile", "GlobalFree", "GdiplusShutdown"}},
-      {"no folder", InOutput(u"missing"), FrameSaveResult::saveFailed,
+      {"no folder",
+       InOutput(u"missing"),
+       FrameSaveResult::saveFailed,
        {"DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     recording = Recording{};
     const std::u16string path = c.folder + u"\\" + kWrappedFrameName;
-    EXPECT_EQ(SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(),
-                               kDivide),
-              c.result);
+    EXPECT_EQ(
+        SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(), kDivide),
+        c.result);
     std::vector<std::string> calls = upToTheSave;
     calls.insert(calls.end(), c.rest.begin(), c.rest.end());
     EXPECT_EQ(recording.calls, calls);

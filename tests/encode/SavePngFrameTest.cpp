@@ -26,14 +26,14 @@ const std::vector<Encoder>& kUsualEncoders = UsualFakeEncoders();
 // The 2 x 3 frame: distinct pixels, among them one whose colour the
 // division changes and a fully transparent one with colour.
 const std::vector<std::uint16_t> kFrame2x3 = {
-    0x3C00, 0x0000, 0x0000, 0x3C00,  0x0000, 0x3C00, 0x0000, 0x3C00,  // red, green
-    0x3400, 0x3000, 0x0000, 0x3800,  0x3C00, 0x3800, 0x0000, 0x0000,  // half alpha, transparent
-    0x0000, 0x0000, 0x3C00, 0x3C00,  0x3800, 0x3800, 0x3800, 0x3C00,  // blue, grey
+    0x3C00, 0x0000, 0x0000, 0x3C00, 0x0000, 0x3C00, 0x0000, 0x3C00,  // red, green
+    0x3400, 0x3000, 0x0000, 0x3800, 0x3C00, 0x3800, 0x0000, 0x0000,  // half alpha, transparent
+    0x0000, 0x0000, 0x3C00, 0x3C00, 0x3800, 0x3800, 0x3800, 0x3C00,  // blue, grey
 };
 const char16_t kPath[] = u"D:\\seq\\shot_00001.png";
 
-std::vector<std::uint32_t> Converted(const std::vector<std::uint16_t>& frame, int width,
-                                     int height, int divide) {
+std::vector<std::uint32_t> Converted(const std::vector<std::uint16_t>& frame, int width, int height,
+                                     int divide) {
   std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * height);
   ConvertFrameToArgb(frame.data(), width, height, divide, words.data());
   return words;
@@ -53,15 +53,15 @@ class SavePngFrameTest : public ::testing::Test {
 };
 
 // The calls of a call that gets as far as the bitmap, for the 2 x 3 frame.
-const std::vector<std::string> kUpToBitmap = {
-    "GdiplusStartup", "GlobalAlloc 24", "CreateBitmap 2x3 stride 8 format 0x26200A",
-    "TakeBitmapStatus"};
+const std::vector<std::string> kUpToBitmap = {"GdiplusStartup", "GlobalAlloc 24",
+                                              "CreateBitmap 2x3 stride 8 format 0x26200A",
+                                              "TakeBitmapStatus"};
 std::string EncoderListAllocation(const std::vector<Encoder>& encoders) {
   return "AllocateEncoderList " + std::to_string(FakeEncoderListByteSize(encoders));
 }
-const std::vector<std::string> kEncoderLookup = {
-    "GetEncoderListSize", EncoderListAllocation(kUsualEncoders), "GetImageEncoders",
-    "FreeEncoderList"};
+const std::vector<std::string> kEncoderLookup = {"GetEncoderListSize",
+                                                 EncoderListAllocation(kUsualEncoders),
+                                                 "GetImageEncoders", "FreeEncoderList"};
 const std::vector<std::string> kCleanUp = {"DeleteBitmap", "GlobalFree", "GdiplusShutdown"};
 // The frame goes to a new temporary file in its folder, then under its name.
 const std::string kTemporary = "D:\\seq\\~Pevrosa-*.tmp";
@@ -86,52 +86,102 @@ struct ResultCase {
 
 TEST_F(SavePngFrameTest, EachResultComesWithItsCallsAndCleanUp) {
   const std::vector<ResultCase> cases = {
-      {"saved", {}, kUsualEncoders, FrameSaveResult::saved,
-       Join({kUpToBitmap, kEncoderLookup, kSaveToTemporary, {"DeleteBitmap"}, kPutInPlace,
+      {"saved",
+       {},
+       kUsualEncoders,
+       FrameSaveResult::saved,
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             kSaveToTemporary,
+             {"DeleteBitmap"},
+             kPutInPlace,
              {"GlobalFree", "GdiplusShutdown"}})},
-      {"frame buffer not allocated", {.frameBufferFails = true}, kUsualEncoders,
-       FrameSaveResult::bufferNotAllocated, {"GdiplusStartup", "GlobalAlloc 24", "GdiplusShutdown"}},
-      {"no memory for the bitmap object", {.bitmapObjectFails = true}, kUsualEncoders,
+      {"frame buffer not allocated",
+       {.frameBufferFails = true},
+       kUsualEncoders,
+       FrameSaveResult::bufferNotAllocated,
+       {"GdiplusStartup", "GlobalAlloc 24", "GdiplusShutdown"}},
+      {"no memory for the bitmap object",
+       {.bitmapObjectFails = true},
+       kUsualEncoders,
        FrameSaveResult::bitmapNotCreated,
        {"GdiplusStartup", "GlobalAlloc 24", "CreateBitmap 2x3 stride 8 format 0x26200A",
         "GlobalFree", "GdiplusShutdown"}},
-      {"bitmap creation refused", {.bitmapStatus = 3}, kUsualEncoders,
-       FrameSaveResult::bitmapNotCreated, Join({kUpToBitmap, kCleanUp})},
+      {"bitmap creation refused",
+       {.bitmapStatus = 3},
+       kUsualEncoders,
+       FrameSaveResult::bitmapNotCreated,
+       Join({kUpToBitmap, kCleanUp})},
       // No usable token: GDI+ is neither used nor shut down.
-      {"start-up failed", {.startupFails = true}, kUsualEncoders,
-       FrameSaveResult::bitmapNotCreated, {"GdiplusStartup", "GlobalAlloc 24", "GlobalFree"}},
-      {"start-up failed, then no buffer", {.startupFails = true, .frameBufferFails = true},
-       kUsualEncoders, FrameSaveResult::bufferNotAllocated, {"GdiplusStartup", "GlobalAlloc 24"}},
-      {"empty encoder list", {}, {}, FrameSaveResult::encoderNotFound,
+      {"start-up failed",
+       {.startupFails = true},
+       kUsualEncoders,
+       FrameSaveResult::bitmapNotCreated,
+       {"GdiplusStartup", "GlobalAlloc 24", "GlobalFree"}},
+      {"start-up failed, then no buffer",
+       {.startupFails = true, .frameBufferFails = true},
+       kUsualEncoders,
+       FrameSaveResult::bufferNotAllocated,
+       {"GdiplusStartup", "GlobalAlloc 24"}},
+      {"empty encoder list",
+       {},
+       {},
+       FrameSaveResult::encoderNotFound,
        Join({kUpToBitmap, {"GetEncoderListSize"}, kCleanUp})},
-      {"no PNG encoder", {}, {{u"image/bmp", 1}, {u"image/jpeg", 2}},
+      {"no PNG encoder",
+       {},
+       {{u"image/bmp", 1}, {u"image/jpeg", 2}},
        FrameSaveResult::encoderNotFound,
        Join({kUpToBitmap,
              {"GetEncoderListSize", EncoderListAllocation({{u"image/bmp", 1}, {u"image/jpeg", 2}}),
               "GetImageEncoders", "FreeEncoderList"},
              kCleanUp})},
-      {"encoder list not allocated", {.encoderListAllocationFails = true}, kUsualEncoders,
+      {"encoder list not allocated",
+       {.encoderListAllocationFails = true},
+       kUsualEncoders,
        FrameSaveResult::encoderNotFound,
        Join({kUpToBitmap, {"GetEncoderListSize", kEncoderLookup[1]}, kCleanUp})},
       // The block was never filled, so it must not be walked.
-      {"encoder list query failed", {.encoderListStatus = 1}, kUsualEncoders,
-       FrameSaveResult::encoderNotFound, Join({kUpToBitmap, kEncoderLookup, kCleanUp})},
+      {"encoder list query failed",
+       {.encoderListStatus = 1},
+       kUsualEncoders,
+       FrameSaveResult::encoderNotFound,
+       Join({kUpToBitmap, kEncoderLookup, kCleanUp})},
       // What a failed save wrote goes with its temporary file.
-      {"save failed", {.saveStatus = 10}, kUsualEncoders, FrameSaveResult::saveFailed,
-       Join({kUpToBitmap, kEncoderLookup, kSaveToTemporary, {"DeleteFile " + kTemporary},
+      {"save failed",
+       {.saveStatus = 10},
+       kUsualEncoders,
+       FrameSaveResult::saveFailed,
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             kSaveToTemporary,
+             {"DeleteFile " + kTemporary},
              kCleanUp})},
-      {"no temporary file can be made", {.createNewFileFails = true}, kUsualEncoders,
+      {"no temporary file can be made",
+       {.createNewFileFails = true},
+       kUsualEncoders,
        FrameSaveResult::saveFailed,
        Join({kUpToBitmap, kEncoderLookup, {"CreateNewFile " + kTemporary}, kCleanUp})},
-      {"temporary names taken by other files", {.namesTakenBeforeCreating = 2}, kUsualEncoders,
+      {"temporary names taken by other files",
+       {.namesTakenBeforeCreating = 2},
+       kUsualEncoders,
        FrameSaveResult::saved,
-       Join({kUpToBitmap, kEncoderLookup,
-             {"CreateNewFile " + kTemporary, "CreateNewFile " + kTemporary}, kSaveToTemporary,
-             {"DeleteBitmap"}, kPutInPlace, {"GlobalFree", "GdiplusShutdown"}})},
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             {"CreateNewFile " + kTemporary, "CreateNewFile " + kTemporary},
+             kSaveToTemporary,
+             {"DeleteBitmap"},
+             kPutInPlace,
+             {"GlobalFree", "GdiplusShutdown"}})},
       {"the move under the frame's name fails",
-       {.replaceFailsOnto = {u"D:\\seq\\shot_00001.png"}}, kUsualEncoders,
+       {.replaceFailsOnto = {u"D:\\seq\\shot_00001.png"}},
+       kUsualEncoders,
        FrameSaveResult::saveFailed,
-       Join({kUpToBitmap, kEncoderLookup, kSaveToTemporary, {"DeleteBitmap"}, kPutInPlace,
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             kSaveToTemporary,
+             {"DeleteBitmap"},
+             kPutInPlace,
              {"DeleteFile " + kTemporary, "GlobalFree", "GdiplusShutdown"}})},
   };
   for (const ResultCase& c : cases) {
@@ -139,7 +189,8 @@ TEST_F(SavePngFrameTest, EachResultComesWithItsCallsAndCleanUp) {
     ResetFakeFrameWriter();
     fakeWriter.faults = c.faults;
     fakeWriter.encoders = c.encoders;
-    EXPECT_EQ(SavePngFrameWith(FakeFrameWriterPlatform(), kFrame2x3.data(), 2, 3, kPath, 1), c.expected);
+    EXPECT_EQ(SavePngFrameWith(FakeFrameWriterPlatform(), kFrame2x3.data(), 2, 3, kPath, 1),
+              c.expected);
     EXPECT_THAT(fakeWriter.calls, ElementsAreArray(c.calls));
     EXPECT_EQ(FakeWriterLeftovers(), "");
     // Only a saved frame leaves a file, and only under its own name.
@@ -173,7 +224,8 @@ TEST_F(SavePngFrameTest, BitmapIsMadeOverTheConvertedBufferAndSavedAtThePath) {
               FrameSaveResult::saved);
     EXPECT_EQ(fakeWriter.lastBufferBytes, 24u);
     EXPECT_EQ(fakeWriter.calls[2], "CreateBitmap 2x3 stride 8 format 0x26200A");
-    EXPECT_EQ(fakeWriter.lastBitmapScan0, fakeWriter.lastBuffer) << "the bitmap must read the buffer in place";
+    EXPECT_EQ(fakeWriter.lastBitmapScan0, fakeWriter.lastBuffer)
+        << "the bitmap must read the buffer in place";
     EXPECT_EQ(fakeWriter.bufferAtLastFree, Converted(kFrame2x3, 2, 3, divide));
     EXPECT_EQ(fakeWriter.files.at(kPath).pixels, Converted(kFrame2x3, 2, 3, divide));
     EXPECT_EQ(fakeWriter.lastSavedEncoderId, 4u);
@@ -197,32 +249,62 @@ struct SizeCase {
 TEST_F(SavePngFrameTest, SizesOutsideTheBufferLimitAreRefusedBeforeConverting) {
   const std::vector<SizeCase> cases = {
       // 2^31 bytes: one past the largest 32-bit signed count.
-      {"just above the limit", 536870912, 1, FrameSaveResult::bufferNotAllocated,
+      {"just above the limit",
+       536870912,
+       1,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
       // 2^34 bytes, which a 32-bit product would wrap to 0.
-      {"wraps to zero", 65536, 65536, FrameSaveResult::bufferNotAllocated,
+      {"wraps to zero",
+       65536,
+       65536,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
-      {"width x height overflows", 46341, 46341, FrameSaveResult::bufferNotAllocated,
+      {"width x height overflows",
+       46341,
+       46341,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
-      {"negative width", -2, 3, FrameSaveResult::bufferNotAllocated,
+      {"negative width",
+       -2,
+       3,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
-      {"negative height", 2, -3, FrameSaveResult::bufferNotAllocated,
+      {"negative height",
+       2,
+       -3,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
-      {"smallest width", -2147483647 - 1, 1, FrameSaveResult::bufferNotAllocated,
+      {"smallest width",
+       -2147483647 - 1,
+       1,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
       // The largest count that is asked for (the fake then has no memory).
-      {"at the limit", 536870911, 1, FrameSaveResult::bufferNotAllocated,
+      {"at the limit",
+       536870911,
+       1,
+       FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GlobalAlloc 2147483644", "GdiplusShutdown"}},
       // Two negative sizes make a positive count: the buffer is had, nothing
       // is converted, and it is GDI+ that refuses the bitmap.
-      {"both negative", -2, -3, FrameSaveResult::bitmapNotCreated,
+      {"both negative",
+       -2,
+       -3,
+       FrameSaveResult::bitmapNotCreated,
        {"GdiplusStartup", "GlobalAlloc 24", "CreateBitmap -2x-3 stride -8 format 0x26200A",
         "TakeBitmapStatus", "DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
       // An empty frame: whatever the allocation and the bitmap creation give.
-      {"zero width", 0, 3, FrameSaveResult::bitmapNotCreated,
+      {"zero width",
+       0,
+       3,
+       FrameSaveResult::bitmapNotCreated,
        {"GdiplusStartup", "GlobalAlloc 0", "CreateBitmap 0x3 stride 0 format 0x26200A",
         "TakeBitmapStatus", "DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
-      {"zero height, huge width", 2147483647, 0, FrameSaveResult::bitmapNotCreated,
+      {"zero height, huge width",
+       2147483647,
+       0,
+       FrameSaveResult::bitmapNotCreated,
        {"GdiplusStartup", "GlobalAlloc 0", "CreateBitmap 2147483647x0 stride -4 format 0x26200A",
         "TakeBitmapStatus", "DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
   };
@@ -232,8 +314,9 @@ TEST_F(SavePngFrameTest, SizesOutsideTheBufferLimitAreRefusedBeforeConverting) {
     ResetFakeFrameWriter();
     // The limit case must not really take 2 GiB.
     fakeWriter.faults.frameBufferFails = c.width == 536870911;
-    EXPECT_EQ(SavePngFrameWith(FakeFrameWriterPlatform(), onePixel.data(), c.width, c.height, kPath, 1),
-              c.expected);
+    EXPECT_EQ(
+        SavePngFrameWith(FakeFrameWriterPlatform(), onePixel.data(), c.width, c.height, kPath, 1),
+        c.expected);
     EXPECT_THAT(fakeWriter.calls, ElementsAreArray(c.calls));
     EXPECT_THAT(fakeWriter.bufferAtLastFree, ::testing::Each(0u)) << "nothing may be converted";
   }

@@ -81,7 +81,8 @@ std::string FrameName(int index) {
 
 std::string Names(const std::map<std::string, std::string>& contents) {
   std::string names;
-  for (const auto& [name, bytes] : contents) names += name + " (" + std::to_string(bytes.size()) + ") ";
+  for (const auto& [name, bytes] : contents)
+    names += name + " (" + std::to_string(bytes.size()) + ") ";
   return names;
 }
 
@@ -91,7 +92,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 // An earlier export's files under every frame name.
 void PutAnEarlierExport(const fs::path& directory) {
-  for (int i = 0; i < kFrameCount; ++i) WriteFile(directory / FrameName(i), "earlier " + FrameName(i));
+  for (int i = 0; i < kFrameCount; ++i)
+    WriteFile(directory / FrameName(i), "earlier " + FrameName(i));
 }
 
 struct Case {
@@ -102,7 +104,6 @@ struct Case {
   std::u16string fileName = u"shot.png";
   int abortAtFrame = -1;
   int nullFrameAt = -1;
-
 };
 
 class ExportFolderGdiplus : public testing::Test {
@@ -132,7 +133,8 @@ class ExportFolderGdiplus : public testing::Test {
     host.frames = frames_;
     host.abortAtFrame = c.abortAtFrame;
     host.nullFrameAt = c.nullFrameAt;
-    const std::wstring savePath = (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
+    const std::wstring savePath =
+        (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
     const ExportJob job = {
         .width = kWidth,
         .height = kHeight,
@@ -153,12 +155,14 @@ class ExportFolderGdiplus : public testing::Test {
     const fs::path referenceFolder = root_ / (std::string(c.name) + "-1");
     ASSERT_EQ(Export(c, referenceFolder, 1), c.result);
     const auto reference = FolderContents(referenceFolder);
-    for (const int cores : {2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
+    for (const int cores :
+         {2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
       SCOPED_TRACE(testing::Message() << cores << " cores");
       const fs::path folder = root_ / (std::string(c.name) + "-" + std::to_string(cores));
       EXPECT_EQ(Export(c, folder, cores), c.result);
       const auto contents = FolderContents(folder);
-      EXPECT_TRUE(contents == reference) << "got " << Names(contents) << "\nwanted " << Names(reference);
+      EXPECT_TRUE(contents == reference)
+          << "got " << Names(contents) << "\nwanted " << Names(reference);
       for (const auto& [name, bytes] : contents) {
         EXPECT_FALSE(name.starts_with("~Pevrosa-")) << "temporary file left: " << name;
       }
@@ -253,9 +257,10 @@ TEST_F(ExportFolderGdiplus, FramesInAFolderPastMaxPathAreWritten) {
   fs::create_directories(Folder("long-path"));
   ASSERT_TRUE(CreateDirectoryW(deep.substr(0, deep.size() - 121).c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
-  const Case c = {.name = "long-path",
-                  .result = true,
-                  .fileName = std::u16string(120, u'a') + u"\\" + std::u16string(120, u'b') + u"\\shot.png"};
+  const Case c = {
+      .name = "long-path",
+      .result = true,
+      .fileName = std::u16string(120, u'a') + u"\\" + std::u16string(120, u'b') + u"\\shot.png"};
   ASSERT_GT(fs::absolute(Folder("long-path")).wstring().size() + 256, std::size_t{MAX_PATH});
   EXPECT_TRUE(Export(c, Folder("long-path"), 4));
   const auto reference = FolderContents(Folder("success-1"));

@@ -64,8 +64,10 @@ std::string Describe(const FakeFiles& files) {
   return text;
 }
 
-#define EXPECT_FILES(actual, expected) \
-  EXPECT_TRUE((actual) == (expected)) << "got:\n" << Describe(actual) << "wanted:\n" << Describe(expected)
+#define EXPECT_FILES(actual, expected)                                   \
+  EXPECT_TRUE((actual) == (expected)) << "got:\n"                        \
+                                      << Describe(actual) << "wanted:\n" \
+                                      << Describe(expected)
 
 bool IsPrefixOf(const Calls& prefix, const Calls& calls) {
   return prefix.size() <= calls.size() && std::equal(prefix.begin(), prefix.end(), calls.begin());
@@ -89,7 +91,8 @@ void ExpectOnEveryCoreCount(const ExportScenario& scenario, bool result, const F
       EXPECT_EQ(run.hostCalls, reference.hostCalls);
     } else {
       EXPECT_TRUE(IsPrefixOf(reference.hostCalls, run.hostCalls));
-      EXPECT_TRUE(IsPrefixOf(run.hostCalls, CallsOfFrames(scenario.frameCount, scenario.frameCount)));
+      EXPECT_TRUE(
+          IsPrefixOf(run.hostCalls, CallsOfFrames(scenario.frameCount, scenario.frameCount)));
     }
   }
 }
@@ -177,7 +180,8 @@ TEST_F(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
       {"format made unusable",
        [] {
          fakeHost.onGetFrame = [](int frameIndex) {
-           if (frameIndex == 6) BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"%s");
+           if (frameIndex == 6)
+             BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"%s");
          };
        }},
   };
@@ -229,7 +233,8 @@ TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter
   };
   for (const bool overAnEarlierExport : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.failure << (overAnEarlierExport ? ", over an earlier export" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << c.failure << (overAnEarlierExport ? ", over an earlier export" : ""));
       ExportScenario scenario;
       scenario.frameCount = 24;
       if (overAnEarlierExport) scenario.filesBefore = earlierExport;
@@ -254,10 +259,12 @@ TEST_F(ExportFrameSequenceTest, DiskThatFillsLeavesWholeFramesUpToTheFirstThatDi
   earlier.width = 3;
   earlier.height = 2;
   FakeFiles earlierExport;
-  for (int i = 0; i < 30; ++i) earlierExport[DefaultFramePath(i)] = ExpectedFrameFile(earlier, 200 + i);
+  for (int i = 0; i < 30; ++i)
+    earlierExport[DefaultFramePath(i)] = ExpectedFrameFile(earlier, 200 + i);
   for (const bool overAnEarlierExport : {false, true}) {
     for (const int cores : CoreCounts()) {
-      SCOPED_TRACE(testing::Message() << cores << " cores" << (overAnEarlierExport ? ", over an earlier export" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << cores << " cores" << (overAnEarlierExport ? ", over an earlier export" : ""));
       ExportScenario scenario;
       scenario.frameCount = 30;
       scenario.width = 6;
@@ -307,11 +314,11 @@ TEST_F(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
     std::u16string format;
   };
   const Case cases[] = {
-      {u"D:\\seq\\nul.v2.png", u"_%05d"},      {u"D:\\seq\\AUX.final.png", u"_%05d"},
-      {u"D:\\seq\\com1.a.png", u"_%05d"},      {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
-      {u"D:\\seq\\CONOUT$.png", u""},          {u"nul.png", u".%d"},  
-      {u"D:/seq/prn.png", u""},                // the last '/' too ends a folder
-      {u"D:\\seq\\NUL.png", u"%.0d"},          // only frame 0's name is the device
+      {u"D:\\seq\\nul.v2.png", u"_%05d"}, {u"D:\\seq\\AUX.final.png", u"_%05d"},
+      {u"D:\\seq\\com1.a.png", u"_%05d"}, {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
+      {u"D:\\seq\\CONOUT$.png", u""},     {u"nul.png", u".%d"},
+      {u"D:/seq/prn.png", u""},        // the last '/' too ends a folder
+      {u"D:\\seq\\NUL.png", u"%.0d"},  // only frame 0's name is the device
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.savePath) + " with " + Narrow(c.format));
@@ -334,7 +341,8 @@ TEST_F(ExportFrameSequenceTest, SettingsAreReadAnewForEveryFrame) {
   scenario.arrange = [] {
     fakeHost.onGetFrame = [](int frameIndex) {
       if (frameIndex == 10) exportSettings.divideRgbByAlpha = 0;
-      if (frameIndex == 20) BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"-%03d");
+      if (frameIndex == 20)
+        BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"-%03d");
     };
     fakeWriter.faults.saveTime = std::chrono::microseconds(300);
     fakeWriter.faults.saveTimeVaries = true;

@@ -42,14 +42,20 @@ int SizeOf(std::uint8_t selector) {
 }
 
 const char16_t* const kFormats[] = {
-    u"_%05d", u"%d",  u"",    u"frame", u"-%03d", u"%.0d", u"\\%d",
-    u"%x",    u".%d", u"%s",  u"%0300d", u"_%05d%d", u"%%%d", u"/%02d",
+    u"_%05d", u"%d",  u"",   u"frame",  u"-%03d",   u"%.0d", u"\\%d",
+    u"%x",    u".%d", u"%s", u"%0300d", u"_%05d%d", u"%%%d", u"/%02d",
 };
 
 const char16_t* const kSavePaths[] = {
-    u"D:\\seq\\shot.png",  u"D:\\seq\\nul.v2.png", u"D:\\seq\\AUX.final.png",
-    u"D:\\seq\\Lpt9 .x.png", u"shot",            u"",
-    u"D:/seq/prn.png",     u"D:\\my.seq\\shot",  u"D:\\seq\\.png",
+    u"D:\\seq\\shot.png",
+    u"D:\\seq\\nul.v2.png",
+    u"D:\\seq\\AUX.final.png",
+    u"D:\\seq\\Lpt9 .x.png",
+    u"shot",
+    u"",
+    u"D:/seq/prn.png",
+    u"D:\\my.seq\\shot",
+    u"D:\\seq\\.png",
 };
 
 enum FaultKind : std::uint8_t {
@@ -69,7 +75,8 @@ std::u16string PathOfFrame(const std::u16string& savePath, const std::u16string&
   // Only for placing files in the way: a plain model of the naming rule
   // good enough for the formats above; a wrong guess only puts a file
   // where no frame goes.
-  const std::size_t fileStart = savePath.rfind(u'\\') == std::u16string::npos ? 0 : savePath.rfind(u'\\') + 1;
+  const std::size_t fileStart =
+      savePath.rfind(u'\\') == std::u16string::npos ? 0 : savePath.rfind(u'\\') + 1;
   std::size_t dot = savePath.rfind(u'.');
   if (dot == std::u16string::npos || dot < fileStart) dot = savePath.size();
   std::string number;
@@ -113,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const FuzzText pathText = TakeText(data, size);
   const std::size_t pathChoice = pathByte & 0x7F;
-  scenario.savePath = pathChoice < std::size(kSavePaths) ? std::u16string(kSavePaths[pathChoice])
-                                                         : u"D:\\seq\\" + std::u16string(pathText.View());
+  scenario.savePath = pathChoice < std::size(kSavePaths)
+                          ? std::u16string(kSavePaths[pathChoice])
+                          : u"D:\\seq\\" + std::u16string(pathText.View());
 
   std::vector<int> saveFails, partlyFails;
   std::vector<std::u16string> moveFails;
@@ -151,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fakeWriter.faults.largestFrameBufferBytes = 65536;
     fakeHost.abortAtFrame = abortAt;
     for (int i = 0; i < 32; ++i) {
-      if (nullFrames >> i & 1 && (nullFrames & 0xF0000000u) == 0xF0000000u) fakeHost.nullFrames.insert(i);
+      if (nullFrames >> i & 1 && (nullFrames & 0xF0000000u) == 0xF0000000u)
+        fakeHost.nullFrames.insert(i);
     }
     FakeWriterFaults& writerFaults = fakeWriter.faults;
     writerFaults.saveFailsForFrames.insert(saveFails.begin(), saveFails.end());

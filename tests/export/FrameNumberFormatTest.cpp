@@ -106,9 +106,8 @@ TEST(FormatFrameNumber, GivesWhatPrintfGivesForAnInt) {
 
 #ifndef _WIN32
 TEST(FormatFrameNumber, MatchesGlibcOverEveryFlagWidthAndPrecision) {
-  const std::string flagSets[] = {"",   "-",   "+",   " ",    "#",    "0",    "-0",
-                                  "+0", " 0",  "#0",  "+ ",   "-+",   "- #", "-+ #0",
-                                  "0#", "00-", "+++", "# 0+-"};
+  const std::string flagSets[] = {"",   "-",  "+",  " ",   "#",     "0",  "-0",  "+0",  " 0",
+                                  "#0", "+ ", "-+", "- #", "-+ #0", "0#", "00-", "+++", "# 0+-"};
   const std::string widths[] = {"", "1", "5", "12"};
   const std::string precisions[] = {"", ".", ".0", ".1", ".3", ".12"};
   const char conversions[] = {'d', 'i', 'u', 'x', 'X', 'o'};
@@ -132,18 +131,19 @@ TEST(FormatFrameNumber, MatchesGlibcOverEveryFlagWidthAndPrecision) {
 TEST(FormatFrameNumber, CopiesUtf16LiteralTextUnchanged) {
   EXPECT_EQ(Format(u"連番_%03d_フレーム", 7), u"連番_007_フレーム");
   // A surrogate pair and a lone surrogate are code units like any other.
-  EXPECT_EQ(Format(u"\U0001F600%d\xD800", 3), u"\U0001F600" u"3\xD800");
+  EXPECT_EQ(Format(u"\U0001F600%d\xD800", 3),
+            u"\U0001F600"
+            u"3\xD800");
   EXPECT_EQ(Format(u"％%d", 1), u"％1");  // the full-width percent sign is not '%'
 }
 
 TEST(FormatFrameNumber, RefusesEveryOtherFormat) {
   const char16_t* const refused[] = {
-      u"%s",   u"%ls", u"%c",    u"%C",   u"%S",   u"%f",   u"%e",   u"%g",
-      u"%a",   u"%p",  u"%n",    u"%hn",  u"%*d",  u"%.*d", u"%5*d", u"%d%d",
-      u"%d%x", u"%",   u"abc%",  u"%-",   u"%05",  u"%5.",  u"%hd",  u"%hhd",
-      u"%ld",  u"%lld", u"%zd",  u"%jd",  u"%td",  u"%Ld",  u"%qd",  u"%I64d",
-      u"%1$d", u"%5%", u"%'d",   u"%Id",  u"%%%",  u"%d%",  u"%D",   u"%U",
-      u"% %",  u"%\u3000d", u"_%05d%s",
+      u"%s",   u"%ls", u"%c",  u"%C",  u"%S",    u"%f",       u"%e",      u"%g",   u"%a",
+      u"%p",   u"%n",  u"%hn", u"%*d", u"%.*d",  u"%5*d",     u"%d%d",    u"%d%x", u"%",
+      u"abc%", u"%-",  u"%05", u"%5.", u"%hd",   u"%hhd",     u"%ld",     u"%lld", u"%zd",
+      u"%jd",  u"%td", u"%Ld", u"%qd", u"%I64d", u"%1$d",     u"%5%",     u"%'d",  u"%Id",
+      u"%%%",  u"%d%", u"%D",  u"%U",  u"% %",   u"%\u3000d", u"_%05d%s",
   };
   for (const char16_t* format : refused) {
     SCOPED_TRACE(testing::Message() << "format " << testing::PrintToString(std::u16string(format)));

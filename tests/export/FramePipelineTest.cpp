@@ -58,10 +58,9 @@ int peakFramesInFlight = 0;
 
 void NoteFramesInFlight(int frameIndex) {
   const std::lock_guard lock(fakeWriter.mutex);
-  const auto done = std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
-                                  [](const std::string& call) {
-                                    return call.starts_with("ReplaceFile");
-                                  });
+  const auto done =
+      std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
+                    [](const std::string& call) { return call.starts_with("ReplaceFile"); });
   peakFramesInFlight = std::max(peakFramesInFlight, frameIndex + 1 - static_cast<int>(done));
 }
 
@@ -94,7 +93,11 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
   };
   const Case cases[] = {
       {"GDI+ does not start", [] { fakeWriter.faults.startupFails = true; }, false, 0},
-      {"no PNG encoder", [] { fakeWriter.encoders = {{u"image/bmp", 1}}; }, false, 0},
+      {"no PNG encoder",
+       [] {
+         fakeWriter.encoders = {{u"image/bmp", 1}};
+       },
+       false, 0},
       {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, true, 1},
       {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; }, false, 0},
       {"two buffers", [] { fakeWriter.faults.buffersAllowed = 2; }, true, 2},

@@ -42,12 +42,30 @@ constexpr std::uint16_t kRedOfFrame[] = {0x0000, 0x1805, 0x3800, 0x3C00};  // 0,
 
 std::array<std::uint16_t, kWidth * kHeight * 4> Frame(int index) {
   return {
-      kRedOfFrame[index % 4], 0x0000, 0x0000, 0x3C00,  // opaque, red per frame
-      0x3C00, 0x3C00, 0x3C00, 0x3C00,              // opaque white
-      0x3400, 0x3000, 0x0000, 0x3800,              // half alpha: divided or not
-      0x3C00, 0x3800, 0x0000, 0x0000,              // transparent, colour kept
-      0x3C00, 0x3C00, 0x3C00, 0x4000,              // alpha above 1
-      0x3520, 0x3520, 0x3520, 0x3920,              // the rounded reciprocal
+      kRedOfFrame[index % 4],
+      0x0000,
+      0x0000,
+      0x3C00,  // opaque, red per frame
+      0x3C00,
+      0x3C00,
+      0x3C00,
+      0x3C00,  // opaque white
+      0x3400,
+      0x3000,
+      0x0000,
+      0x3800,  // half alpha: divided or not
+      0x3C00,
+      0x3800,
+      0x0000,
+      0x0000,  // transparent, colour kept
+      0x3C00,
+      0x3C00,
+      0x3C00,
+      0x4000,  // alpha above 1
+      0x3520,
+      0x3520,
+      0x3520,
+      0x3920,  // the rounded reciprocal
   };
 }
 

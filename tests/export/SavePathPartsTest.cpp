@@ -17,8 +17,7 @@ std::unique_ptr<SavePathParts> Split(const std::u16string& savePath, bool expect
   return parts;
 }
 
-std::u16string FramePath(const std::u16string& savePath, const std::u16string& format,
-                         int index) {
+std::u16string FramePath(const std::u16string& savePath, const std::u16string& format, int index) {
   auto parts = Split(savePath);
   char16_t numberText[kFileNamePartCapacity];
   EXPECT_EQ(FormatFrameNumber(format, index, numberText, kFileNamePartCapacity),

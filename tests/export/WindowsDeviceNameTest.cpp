@@ -9,11 +9,10 @@ namespace {
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 TEST(IsWindowsDeviceName, EveryDeviceInAnyCaseBeforeTheFirstDot) {
-  const std::u16string devices[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM0", u"COM1",
-                                    u"COM2", u"COM3", u"COM4", u"COM5", u"COM6", u"COM7",
-                                    u"COM8", u"COM9", u"LPT0", u"LPT1", u"LPT2", u"LPT3",
-                                    u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9",
-                                    u"CONIN$", u"CONOUT$"};
+  const std::u16string devices[] = {
+      u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM0", u"COM1", u"COM2",   u"COM3",   u"COM4",
+      u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT0", u"LPT1",   u"LPT2",   u"LPT3",
+      u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9", u"CONIN$", u"CONOUT$"};
   for (const std::u16string& device : devices) {
     std::u16string lower = device;
     for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? c + 32 : c;

@@ -51,17 +51,17 @@ TEST(FloatToHalf, OutOfRangeTinyAndSpecialValues) {
     std::uint16_t expected;
   };
   const Case cases[] = {
-      {65519.996f, 0x7BFF},                                   // below the overflow point
-      {65520.0f, 0x7C00},                                     // halfway to 65536: infinity
+      {65519.996f, 0x7BFF},  // below the overflow point
+      {65520.0f, 0x7C00},    // halfway to 65536: infinity
       {1e30f, 0x7C00},
       {-1e30f, 0xFC00},
       {std::numeric_limits<float>::infinity(), 0x7C00},
-      {0x1p-25f, 0x0000},                                     // half the smallest: even, zero
+      {0x1p-25f, 0x0000},  // half the smallest: even, zero
       {std::nextafter(0x1p-25f, 1.0f), 0x0001},
       {0x1p-26f, 0x0000},
       {std::numeric_limits<float>::denorm_min(), 0x0000},
       {-0.0f, 0x8000},
-      {-0x1p-30f, 0x8000},                                    // sign kept when it underflows
+      {-0x1p-30f, 0x8000},  // sign kept when it underflows
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToHalf(c.value), c.expected) << c.value;
   EXPECT_TRUE(IsNanPattern(FloatToHalf(std::numeric_limits<float>::quiet_NaN())));

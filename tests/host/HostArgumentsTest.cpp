@@ -37,11 +37,26 @@ TEST(HostArguments, ExportWithDefaults) {
 }
 
 TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
-  const HostArguments a = ParseOk({u"export", u"--width=64", u"p.auo2", u"--height", u"36",
-                                   u"s.png", u"--frames", u"0", u"--input", u"clip.hf64",
-                                   u"--number-format=", u"--divide", u"off", u"--config",
-                                   u"--contact-sheet=sheet.png", u"--abort-after", u"3",
-                                   u"--preload", u"--summary-json", u"summary.json"});
+  const HostArguments a = ParseOk({u"export",
+                                   u"--width=64",
+                                   u"p.auo2",
+                                   u"--height",
+                                   u"36",
+                                   u"s.png",
+                                   u"--frames",
+                                   u"0",
+                                   u"--input",
+                                   u"clip.hf64",
+                                   u"--number-format=",
+                                   u"--divide",
+                                   u"off",
+                                   u"--config",
+                                   u"--contact-sheet=sheet.png",
+                                   u"--abort-after",
+                                   u"3",
+                                   u"--preload",
+                                   u"--summary-json",
+                                   u"summary.json"});
   EXPECT_EQ(a.pluginPath, u"p.auo2");
   EXPECT_EQ(a.savePath, u"s.png");
   EXPECT_EQ(a.width, 64);

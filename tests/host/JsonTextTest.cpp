@@ -25,7 +25,10 @@ TEST(JsonText, EscapesWhatJsonNeedsAndWritesTheRestAsUtf8) {
       {"the last BMP character", u"\xffff", "\"\xef\xbf\xbf\""},
       {"a surrogate pair: four bytes", u"\U0001F600.png", "\"\xf0\x9f\x98\x80.png\""},
       {"the last code point", u"\U0010FFFF", "\"\xf4\x8f\xbf\xbf\""},
-      {"a high surrogate alone", u"a\xd800" "b", "\"a\\ud800b\""},
+      {"a high surrogate alone",
+       u"a\xd800"
+       "b",
+       "\"a\\ud800b\""},
       {"a high surrogate at the end", u"a\xdbff", "\"a\\udbff\""},
       {"a low surrogate alone", u"\xdc00", "\"\\udc00\""},
       {"a pair the wrong way round", u"\xdc00\xd800", "\"\\udc00\\ud800\""},

@@ -18,8 +18,8 @@ TEST(PreloadedFrames, MayTakeThreeQuartersOfTheFreeMemory) {
     std::uint64_t bytes;
   };
   const Case cases[] = {
-      {60, 1920, 1080, k1080p60 / 3 * 4, true, k1080p60},        // exactly three quarters
-      {60, 1920, 1080, k1080p60 / 3 * 4 - 1, false, k1080p60},   // a byte short
+      {60, 1920, 1080, k1080p60 / 3 * 4, true, k1080p60},       // exactly three quarters
+      {60, 1920, 1080, k1080p60 / 3 * 4 - 1, false, k1080p60},  // a byte short
       // The largest job the arguments allow: no 32-bit product, and the
       // limit of the largest free figure must not overflow either.
       {1000000, 16384, 4096, UINT64_MAX, true, 1000000ULL * 16384 * 4096 * 8},

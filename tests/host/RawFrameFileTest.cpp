@@ -60,8 +60,8 @@ TEST(RawFrameFile, RefusesFilesThatDoNotHoldTheFramesAskedFor) {
   };
   for (const Case& c : cases) {
     TempFile file = FileWithBytes(std::vector<std::uint8_t>(c.bytes));
-    const RawFrameFileCheck check = CheckRawFrameFile(file.get(), c.width, c.height,
-                                                      c.requiredFrames);
+    const RawFrameFileCheck check =
+        CheckRawFrameFile(file.get(), c.width, c.height, c.requiredFrames);
     EXPECT_FALSE(check.ok) << c.bytes;
     EXPECT_NE(check.error.find(c.reason), std::u16string::npos) << Narrow(check.error);
   }

@@ -17,11 +17,13 @@ TEST(WrittenFrameFiles, OnlyTheExportsOwnNamesThatItCreatedOrChanged) {
   // never written; shot_b_* belong to another export that ran meanwhile,
   // and shot.png is an older export's with an empty number format.
   const FileSnapshot before = {
-      {u"shot_00001.png", 100}, {u"shot_00002.png", 100}, {u"shot_b_00000.png", 100},
+      {u"shot_00001.png", 100},
+      {u"shot_00002.png", 100},
+      {u"shot_b_00000.png", 100},
       {u"shot.png", 100},
   };
   const FileSnapshot after = {
-      {u"shot_00000.png", 200},   {u"shot_00001.png", 200}, {u"shot_00002.png", 100},
+      {u"shot_00000.png", 200},   {u"shot_00001.png", 200},   {u"shot_00002.png", 100},
       {u"shot_b_00000.png", 200}, {u"shot_b_00001.png", 200}, {u"shot.png", 100},
   };
   EXPECT_EQ(WrittenFrameFiles(frameNames, before, after),

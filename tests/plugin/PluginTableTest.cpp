@@ -74,7 +74,8 @@ TEST_F(PluginTableTest, FlagsPaddingAndTheBytesAfterTheRecord) {
 
 TEST_F(PluginTableTest, NameAndInformationTexts) {
   EXPECT_EQ(std::u16string(table->displayName), u"Pevrosa");
-  EXPECT_EQ(std::u16string(table->information), u"Pevrosa v" PEVROSA_PROJECT_VERSION u" by Olvanek");
+  EXPECT_EQ(std::u16string(table->information),
+            u"Pevrosa v" PEVROSA_PROJECT_VERSION u" by Olvanek");
 }
 
 TEST_F(PluginTableTest, FilterListReadsAsTwoPairs) {
@@ -125,8 +126,8 @@ bool StartsAsPngOfTwoByOne(const std::wstring& path) {
   std::array<unsigned char, 24> head{};
   file.read(reinterpret_cast<char*>(head.data()), head.size());
   const std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return file && std::equal(signature.begin(), signature.end(), head.begin()) &&
-         head[19] == 2 && head[23] == 1;  // IHDR width and height, big-endian
+  return file && std::equal(signature.begin(), signature.end(), head.begin()) && head[19] == 2 &&
+         head[23] == 1;  // IHDR width and height, big-endian
 }
 
 TEST_F(PluginTableTest, RecordUnchangedAfterEveryEntryPointAndAnExportWorks) {

@@ -9,8 +9,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -169,8 +169,8 @@ class ConfigDialogTest : public ::testing::Test {
     auto getTable = FindGetOutputPluginTable(plugin);
     ASSERT_NE(getTable, nullptr);
     table = getTable();
-    hostWindow = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                                 100, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    hostWindow = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                 400, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hostWindow, nullptr);
   }
   void TearDown() override {
@@ -286,8 +286,8 @@ TEST_F(ConfigDialogTest, OkKeepsTheFirst259CharactersOfALongerText) {
 }
 
 TEST_F(ConfigDialogTest, LeavingWithoutOkStoresNothing) {
-  for (Dismissal leave : {Dismissal::clickCancel, Dismissal::escape, Dismissal::closeBox,
-                          Dismissal::enterOnCancel}) {
+  for (Dismissal leave :
+       {Dismissal::clickCancel, Dismissal::escape, Dismissal::closeBox, Dismissal::enterOnCancel}) {
     SCOPED_TRACE(NameOf(leave));
     const DialogRun run = RunDialog([&](User& user) {
       TabTo(user, kFormatEdit);

@@ -18,8 +18,8 @@ ExportRun RunExportOn(int cores, const ExportScenario& scenario) {
   if (scenario.arrange) scenario.arrange();
 
   ExportRun run;
-  run.result = ExportFrameSequence(MakeFakeHostJob(scenario.savePath.c_str()),
-                                   MakeFakeMachine(cores));
+  run.result =
+      ExportFrameSequence(MakeFakeHostJob(scenario.savePath.c_str()), MakeFakeMachine(cores));
   run.leftovers = FakeWriterLeftovers();
   run.hostCalls = fakeHost.calls;
   run.framesFetched = fakeHost.framesFetched;

@@ -16,7 +16,7 @@ struct ExportScenario {
   std::u16string savePath = u"D:\\seq\\shot.png";
   std::u16string numberFormat = u"_%05d";
   int divideRgbByAlpha = 1;
-  FakeFiles filesBefore;           // what the folder holds before the export
+  FakeFiles filesBefore;          // what the folder holds before the export
   std::function<void()> arrange;  // sets the fake host's and the fake writer's faults
 };
 

@@ -252,8 +252,7 @@ bool ReplaceFile(const char16_t* from, const char16_t* to) {
   }
   if (!source->second.complete) Violation("a partly written file put under " + Shown(to));
   const auto target = files.find(to);
-  if (target != files.end() &&
-      (target->second.isFolder || target->second.readOnly)) {
+  if (target != files.end() && (target->second.isFolder || target->second.readOnly)) {
     return false;
   }
   if (fakeWriter.faults.replaceFailsOnto.count(to) != 0) return false;

@@ -50,11 +50,11 @@ struct FakeWriterFaults {
   std::int32_t encoderListStatus = kGdiplusOk;
   std::int32_t saveStatus = kGdiplusOk;  // for every save
   std::set<int> saveFailsForFrames{};
-  std::set<int> savePartlyThenFailsForFrames{};// writes half the file, then fails
-  bool createNewFileFails = false;             // as in a folder that does not exist
-  int namesTakenBeforeCreating = 0;            // so many CREATE_NEW calls find a file there
-  std::set<std::u16string> replaceFailsOnto{}; // moves onto these paths fail
-  std::uint64_t diskBytes = UINT64_MAX;        // a save past this writes what fits and fails
+  std::set<int> savePartlyThenFailsForFrames{};  // writes half the file, then fails
+  bool createNewFileFails = false;               // as in a folder that does not exist
+  int namesTakenBeforeCreating = 0;              // so many CREATE_NEW calls find a file there
+  std::set<std::u16string> replaceFailsOnto{};   // moves onto these paths fail
+  std::uint64_t diskBytes = UINT64_MAX;          // a save past this writes what fits and fails
   std::chrono::microseconds saveTime{0};
   bool saveTimeVaries = false;  // 0 to 3 save times, so frames finish out of order
 };

@@ -16,8 +16,8 @@ struct FakeHost {
   int width = 0;
   int height = 0;
   int frameCount = 0;
-  int abortAtFrame = -1;    // isAborted answers true after progress(k, n)
-  std::set<int> nullFrames;  // getFrame answers null for these
+  int abortAtFrame = -1;                           // isAborted answers true after progress(k, n)
+  std::set<int> nullFrames;                        // getFrame answers null for these
   std::function<void(int frameIndex)> onGetFrame;  // runs inside getFrame
 
   std::vector<std::string> calls;

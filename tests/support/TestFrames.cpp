@@ -48,8 +48,7 @@ std::vector<std::uint16_t> MakeTestFrame(int number, int width, int height) {
   return frame;
 }
 
-std::vector<std::uint32_t> ExpectedArgb(int number, int width, int height,
-                                        bool divideRgbByAlpha) {
+std::vector<std::uint32_t> ExpectedArgb(int number, int width, int height, bool divideRgbByAlpha) {
   const std::vector<std::uint16_t> frame = MakeTestFrame(number, width, height);
   std::vector<std::uint32_t> words(frame.size() / 4);
   ConvertFrameToArgb(frame.data(), width, height, divideRgbByAlpha, words.data());
