@@ -170,6 +170,14 @@ class ExportFolderGdiplus : public testing::Test {
   }
 
   static fs::path Folder(const std::string& name) { return root_ / name; }
+
+  // The files of a complete export, made in this process: each test runs
+  // in a process of its own.
+  static std::map<std::string, std::string> CompleteExport() {
+    const Case complete = {.name = "complete", .result = true};
+    EXPECT_TRUE(Export(complete, Folder("complete"), 1));
+    return FolderContents(Folder("complete"));
+  }
   static inline std::vector<std::vector<std::uint16_t>> frames_;
   static inline fs::path root_;
 
@@ -217,10 +225,10 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
              ASSERT_NE(heldOpen, INVALID_HANDLE_VALUE);
            }},
   };
+  const auto complete = CompleteExport();
   for (const Case& c : cases) {
     ExpectTheSameOnEveryCoreCount(c);
     const auto contents = FolderContents(Folder(std::string(c.name) + "-2"));
-    const auto complete = FolderContents(Folder("success-1"));
     for (int i = 0; i < kFrameCount; ++i) {
       SCOPED_TRACE(FrameName(i));
       if (i < 20) {
@@ -263,7 +271,7 @@ TEST_F(ExportFolderGdiplus, FramesInAFolderPastMaxPathAreWritten) {
       .fileName = std::u16string(120, u'a') + u"\\" + std::u16string(120, u'b') + u"\\shot.png"};
   ASSERT_GT(fs::absolute(Folder("long-path")).wstring().size() + 256, std::size_t{MAX_PATH});
   EXPECT_TRUE(Export(c, Folder("long-path"), 4));
-  const auto reference = FolderContents(Folder("success-1"));
+  const auto reference = CompleteExport();
   std::size_t files = 0;
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((deep + L"\\*").c_str(), &found);
