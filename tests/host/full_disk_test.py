@@ -13,6 +13,7 @@ their own: the test starts itself again under unshare, and runs Wine there
 with a wineserver of its own, since the wineserver opens the files and so
 must see the mount."""
 
+import contextlib
 import os
 import re
 import subprocess
@@ -62,6 +63,22 @@ def file_identity(path):
     return status.st_ino, status.st_mtime_ns
 
 
+@contextlib.contextmanager
+def cores_for_wine(cores):
+    """Runs the Wine programs started inside on only `cores` (None: all of
+    this process's): the plug-in encodes on as many cores as its process
+    may use."""
+    if cores is None:
+        yield
+        return
+    everything = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, cores)
+    try:
+        yield
+    finally:
+        os.sched_setaffinity(0, everything)
+
+
 class FrameFolderTestCase(HostTestCase):
     def mount_small_disk(self, name, size):
         disk = self.path(name)
@@ -103,33 +120,49 @@ class FrameFolderTestCase(HostTestCase):
 
 class DiskThatFillsTest(FrameFolderTestCase):
     def test_a_disk_that_fills_keeps_the_complete_frames_before_the_first_failed_one(self):
-        # The frames are about 770 kB each, so three or four fit; the demo
-        # clip's frames are made while the export runs, so that several
-        # frames are written at once when the disk fills.
+        # The frames are about 770 kB each, so four fit when they are written
+        # one after another. On every core several are written at once, and
+        # the frames in flight share what is left: the first failed frame may
+        # then come earlier, even at frame 0, but what is left must be the
+        # same kind of folder. The demo clip's frames are made while the
+        # export runs, as an editor renders them.
         width, height, count = 1920, 1080, 40
-        disk = self.mount_small_disk("disk", "3m")
-        status, out, err = self.export(disk, width, height, count)
-        self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
-        self.assertIn("The plug-in reported failure.", out)
+        cases = [("one frame at a time", {min(os.sched_getaffinity(0))}, 1),
+                 ("every core", None, 0)]
+        expected = None
+        for label, cores, fewest_written in cases:
+            with self.subTest(label):
+                disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
+                with cores_for_wine(cores):
+                    status, out, err = self.export(disk, width, height, count)
+                self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
+                self.assertIn("The plug-in reported failure.", out)
 
-        names = self.assert_only_frame_files(disk)
-        written = len(names)
-        self.assertEqual(names, frame_names(range(written)), "not a run of frames from the first")
-        self.assertGreater(written, 0, "the disk took no frame at all")
-        self.assertIn(f"Wrote {written} file", out)
-        self.assert_new_frames_match(disk, names, self.demo_frames(width, height, count, written))
+                names = self.assert_only_frame_files(disk)
+                written = len(names)
+                self.assertEqual(names, frame_names(range(written)),
+                                 "not a run of frames from the first")
+                self.assertGreaterEqual(written, fewest_written, out + err)
+                self.assertIn(f"Wrote {written} file", out)
+                if written:
+                    if expected is None or len(expected) < written:
+                        expected = self.demo_frames(width, height, count, max(written, 5))
+                    self.assert_new_frames_match(disk, names, expected[:written])
 
     def test_a_failing_re_export_keeps_the_earlier_files_it_could_not_replace(self):
         # Six earlier frames of 640 x 360 (about 180 kB each), then a disk
-        # left with room for less than one frame, or for about one and a
-        # half new frames that are larger (about 300 kB each) and so cannot
-        # all fit even where they replace an earlier file.
+        # left with room for less than one frame; or for about one and a
+        # half new frames that are larger (about 300 kB each), so that one
+        # frame after another the first two replace theirs and the third
+        # does not fit.
         count = 6
-        cases = [("same export, room for half a frame", 640, 360, 90_000),
-                 ("larger frames, room for one and a half", 960, 540, 450_000)]
-        for label, width, height, room in cases:
+        one_core = {min(os.sched_getaffinity(0))}
+        cases = [("same export, room for half a frame", 640, 360, 90_000, None, 0),
+                 ("larger frames, one at a time", 960, 540, 450_000, one_core, 1),
+                 ("larger frames, every core", 960, 540, 450_000, None, 0)]
+        for label, width, height, room, cores, fewest_replaced in cases:
             with self.subTest(label):
-                disk = self.mount_small_disk(f"disk-{width}x{height}", "3m")
+                disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
                 self.run_ok("export", end_to_end.PLUGIN, windows_path(os.path.join(disk, "shot.png")),
                             "--width", "640", "--height", "360", "--frames", str(count))
                 names = frame_names(range(count))
@@ -140,13 +173,15 @@ class DiskThatFillsTest(FrameFolderTestCase):
                         earlier[name] = file_identity(file.name), file.read()
                 fill_leaving(disk, room)
 
-                status, out, err = self.export(disk, width, height, count)
+                with cores_for_wine(cores):
+                    status, out, err = self.export(disk, width, height, count)
                 self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
                 self.assertEqual(self.assert_only_frame_files(disk, others=["filler.bin"]), names)
                 replaced = [name for name in names
                             if file_identity(os.path.join(disk, name)) != earlier[name][0]]
                 self.assertEqual(replaced, names[:len(replaced)],
                                  "the new frames are not a run from the first")
+                self.assertGreaterEqual(len(replaced), fewest_replaced, out + err)
                 self.assertLess(len(replaced), count)
                 self.assertIn(f"Wrote {len(replaced)} file", out)
                 for name in names[len(replaced):]:
