@@ -23,7 +23,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hf64_reference  # noqa: E402
 import host_end_to_end_test as end_to_end  # noqa: E402
-from host_end_to_end_test import EXIT_PLUGIN_FAILED, HostTestCase, run_host  # noqa: E402
+from host_end_to_end_test import EXIT_PLUGIN_FAILED, HostTestCase, decode_png, run_host  # noqa: E402
 
 FRAME_NAME = re.compile(r"shot_([0-9]{5})\.png")
 
@@ -113,6 +113,11 @@ class FrameFolderTestCase(HostTestCase):
         return [name for name in names if name not in others]
 
     def assert_new_frames_match(self, folder, names, frames):
+        for name in names:
+            try:
+                decode_png(os.path.join(folder, name))
+            except OSError as error:
+                self.fail(f"{name} is not a complete PNG file: {error}")
         relative = os.path.relpath(folder, self.folder)
         self.assert_frames_match([os.path.join(relative, name) for name in names], frames,
                                  divide=True)
@@ -129,7 +134,7 @@ class DiskThatFillsTest(FrameFolderTestCase):
         width, height, count = 1920, 1080, 40
         cases = [("one frame at a time", {min(os.sched_getaffinity(0))}, 1),
                  ("every core", None, 0)]
-        expected = None
+        expected = []  # the first frames of the clip, as many as were needed so far
         for label, cores, fewest_written in cases:
             with self.subTest(label):
                 disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
@@ -144,10 +149,9 @@ class DiskThatFillsTest(FrameFolderTestCase):
                                  "not a run of frames from the first")
                 self.assertGreaterEqual(written, fewest_written, out + err)
                 self.assertIn(f"Wrote {written} file", out)
-                if written:
-                    if expected is None or len(expected) < written:
-                        expected = self.demo_frames(width, height, count, max(written, 5))
-                    self.assert_new_frames_match(disk, names, expected[:written])
+                if written > len(expected):
+                    expected = self.demo_frames(width, height, count, written)
+                self.assert_new_frames_match(disk, names, expected[:written])
 
     def test_a_failing_re_export_keeps_the_earlier_files_it_could_not_replace(self):
         # Six earlier frames of 640 x 360 (about 180 kB each), then a disk
@@ -163,8 +167,8 @@ class DiskThatFillsTest(FrameFolderTestCase):
         for label, width, height, room, cores, fewest_replaced in cases:
             with self.subTest(label):
                 disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
-                self.run_ok("export", end_to_end.PLUGIN, windows_path(os.path.join(disk, "shot.png")),
-                            "--width", "640", "--height", "360", "--frames", str(count))
+                status, out, err = self.export(disk, 640, 360, count)
+                self.assertEqual(status, 0, out + err)
                 names = frame_names(range(count))
                 self.assertEqual(self.assert_only_frame_files(disk), names)
                 earlier = {}
@@ -230,7 +234,11 @@ def enter_own_namespace_unless_root():
     # inherits a test's output pipes would keep the test waiting for them.
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
-    subprocess.run(["wineserver", "-p"], check=True, **quiet)
+    if subprocess.run(["wineserver", "-p"], **quiet).returncode != 0:
+        # No prefix yet: Wine makes it on its first start.
+        subprocess.run(["wine", "cmd.exe", "/c", "exit"], **quiet)
+        subprocess.run(["wineserver", "-w"], **quiet)
+        subprocess.run(["wineserver", "-p"], check=True, **quiet)
     subprocess.run(["wine", "cmd.exe", "/c", "exit"], **quiet)
     return lambda: subprocess.run(["wineserver", "-k"], **quiet)
 
