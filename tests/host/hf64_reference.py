@@ -9,10 +9,11 @@ SCALE = np.float32(255.0)
 HALF = np.float32(0.5)
 
 
-def read_raw_frames(path, width, height):
-    """A raw HF64 file as an array (frames, height, width, 4) of binary16."""
-    data = np.fromfile(path, dtype="<f2")
+def read_raw_frames(path, width, height, frames=None):
+    """A raw HF64 file as an array (frames, height, width, 4) of binary16:
+    all of it, or only its first `frames` frames."""
     frame_values = width * height * 4
+    data = np.fromfile(path, dtype="<f2", count=-1 if frames is None else frames * frame_values)
     assert data.size % frame_values == 0, "not a whole number of frames"
     return data.reshape(-1, height, width, 4)
 
