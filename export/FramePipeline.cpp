@@ -36,11 +36,66 @@ FrameSaveResult EncodeFrame(const FramePipeline* pipeline, FrameSlot* slot) {
       pipeline->encoderFound ? &pipeline->encoder : nullptr, slot->temporaryPath);
 }
 
+// Puts the slot back among the frames waiting for a worker, in frame order.
+void Requeue(FramePipeline* pipeline, FrameSlot* slot) {
+  slot->encoded = false;
+  std::deque<int>& queue = pipeline->queuedSlots;
+  const auto later = std::find_if(queue.begin(), queue.end(), [&](int queued) {
+    return pipeline->slots[queued].frameIndex > slot->frameIndex;
+  });
+  queue.insert(later, SlotIndexOf(pipeline, slot));
+}
+
+// A frame that failed while others were written beside it may have failed
+// only because of them: on a disk that fills, their temporary files take
+// the room that this one frame would have had. From then on the export
+// writes one frame at a time, as the one-frame-at-a-time export does: the
+// failed frame and every later frame already encoded are written again, each
+// alone, and only a frame that fails alone fails the export. The later
+// frames' temporary files go at once; their converted buffers stay. An
+// earlier frame that then fails beside others moves the start back to it.
+void WriteOneAtATimeFrom(FramePipeline* pipeline, FrameSlot* failed) {
+  pipeline->oneAtATime = true;
+  pipeline->oneAtATimeFrom = std::min(pipeline->oneAtATimeFrom, failed->frameIndex);
+  Requeue(pipeline, failed);
+  for (const int slotIndex : pipeline->slotsInFrameOrder) {
+    FrameSlot& later = pipeline->slots[slotIndex];
+    if (!later.encoded || later.frameIndex < failed->frameIndex) continue;
+    if (later.result == FrameSaveResult::saved) {
+      RemoveTemporaryFile(*pipeline->writer, later.temporaryPath);
+    }
+    Requeue(pipeline, &later);
+  }
+}
+
+// True when the slot's result counts. Once frames are written one at a
+// time, a frame encoded beside others counts only if it was saved and
+// lies before the frame that started it; any other is written again alone.
+bool ResultCounts(const FramePipeline* pipeline, const FrameSlot* slot) {
+  if (!pipeline->oneAtATime || slot->encodedAlone) return true;
+  return slot->result == FrameSaveResult::saved && slot->frameIndex < pipeline->oneAtATimeFrom;
+}
+
 // Records the slot's result, then, unless another thread is at it, puts
 // every encoded frame at the head of the frame order in place. The moves
 // run without the lock, one thread at a time and in frame order, so the
-// last of several frames that share a name is the one that stays.
+// last of several frames that share a name is the one that stays. A frame
+// that failed beside others, or whose result does not count, waits to be
+// written again alone instead.
 void FinishFrame(FramePipeline* pipeline, FrameSlot* slot, std::unique_lock<std::mutex>& lock) {
+  if (slot->result != FrameSaveResult::saved && !slot->encodedAlone) {
+    WriteOneAtATimeFrom(pipeline, slot);
+    pipeline->frameQueued.notify_all();
+    return;
+  }
+  if (!ResultCounts(pipeline, slot)) {
+    if (slot->result == FrameSaveResult::saved) {
+      RemoveTemporaryFile(*pipeline->writer, slot->temporaryPath);
+    }
+    Requeue(pipeline, slot);
+    pipeline->frameQueued.notify_all();
+    return;
+  }
   slot->encoded = true;
   if (slot->result != FrameSaveResult::saved) NoteFailedFrame(pipeline, slot->frameIndex);
   if (pipeline->committing) return;  // that thread will come to this frame
@@ -68,13 +123,27 @@ void FinishFrame(FramePipeline* pipeline, FrameSlot* slot, std::unique_lock<std:
     pipeline->slotFreed.notify_one();
   }
   pipeline->committing = false;
+  // One at a time, the next frame may start once this one is in place.
+  if (pipeline->oneAtATime) pipeline->frameQueued.notify_all();
+}
+
+// A worker may take the next waiting frame: any, while frames are written
+// at once; afterwards only when nothing else is being written and every
+// earlier frame is in place.
+bool MayStartNextFrame(const FramePipeline* pipeline) {
+  if (pipeline->queuedSlots.empty()) return false;
+  if (!pipeline->oneAtATime) return true;
+  return pipeline->encodesRunning == 0 &&
+         pipeline->queuedSlots.front() == pipeline->slotsInFrameOrder.front();
 }
 
 void EncodeQueuedFrames(FramePipeline* pipeline) {
   std::unique_lock lock(pipeline->mutex);
   for (;;) {
-    pipeline->frameQueued.wait(
-        lock, [&] { return !pipeline->queuedSlots.empty() || pipeline->noMoreFrames; });
+    pipeline->frameQueued.wait(lock, [&] {
+      return MayStartNextFrame(pipeline) ||
+             (pipeline->noMoreFrames && pipeline->queuedSlots.empty());
+    });
     // Frames queued before a failure or an abort are still written.
     if (pipeline->queuedSlots.empty()) return;
     FrameSlot* const slot = &pipeline->slots[pipeline->queuedSlots.front()];
@@ -82,9 +151,12 @@ void EncodeQueuedFrames(FramePipeline* pipeline) {
     // A frame after a failed one would only be removed again: it is not
     // encoded at all, and leaves no temporary file to remove.
     const bool wanted = slot->frameIndex < pipeline->firstFailedFrame;
+    slot->encodedAlone = !wanted || pipeline->oneAtATime;
+    ++pipeline->encodesRunning;
     lock.unlock();
     slot->result = wanted ? EncodeFrame(pipeline, slot) : FrameSaveResult::saveFailed;
     lock.lock();
+    --pipeline->encodesRunning;
     FinishFrame(pipeline, slot, lock);
   }
 }
@@ -210,6 +282,7 @@ void SubmitFrame(FramePipeline* pipeline, FrameSlot* slot, int frameIndex) {
       const std::lock_guard lock(pipeline->mutex);
       pipeline->slotsInFrameOrder.push_back(slotIndex);
     }
+    slot->encodedAlone = true;
     slot->result = EncodeFrame(pipeline, slot);
     std::unique_lock lock(pipeline->mutex);
     FinishFrame(pipeline, slot, lock);

@@ -8,6 +8,9 @@
 // folder ends exactly as a one-frame-at-a-time export leaves it: after a
 // failure at frame k it holds frames 0 to k - 1 of this export, and nothing
 // of the frames after k; frames that share one name end with the last one.
+// A frame that fails while others are written beside it is written again
+// alone, and the export goes on one frame at a time: on a disk that fills,
+// the frames in flight would otherwise take the room a lone frame has.
 #pragma once
 
 #include <climits>
@@ -41,7 +44,8 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
 struct FrameSlot {
   void* buffer = nullptr;  // the converted frame; null when no buffer could be had
   int frameIndex = -1;
-  bool encoded = false;  // the result below is in
+  bool encoded = false;       // the result below is in and counts
+  bool encodedAlone = false;  // no other frame was being written meanwhile
   FrameSaveResult result = FrameSaveResult::saved;
   char16_t framePath[kSavePathCapacity] = {};
   char16_t temporaryPath[kTemporaryPathCapacity] = {};
@@ -69,6 +73,11 @@ struct FramePipeline {
   std::deque<int> slotsInFrameOrder;  // submitted and not yet put in place or removed
   bool committing = false;            // a thread is putting frames in place
   bool noMoreFrames = false;
+  // After a frame failed while others were written beside it, frames are
+  // written one at a time from that frame on (see FramePipeline.cpp).
+  bool oneAtATime = false;
+  int oneAtATimeFrom = kNoFrameFailed;
+  int encodesRunning = 0;
   int firstFailedFrame = kNoFrameFailed;
 };
 

@@ -251,46 +251,53 @@ TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter
   }
 }
 
-// With frames saved at once, where a disk fills depends on the order they
-// finish; what is left is still frames 0 to k - 1 for some k, each whole,
-// and the earlier export's files from frame k on, untouched.
-TEST_F(ExportFrameSequenceTest, DiskThatFillsLeavesWholeFramesUpToTheFirstThatDidNotFit) {
+// A disk that fills: frames saved at once share the room, so a frame that
+// fails beside others is written again alone, and the folder ends as the
+// one-frame-at-a-time export leaves it: whole frames up to the first that
+// did not fit, and the earlier export's files from there on, untouched.
+TEST_F(ExportFrameSequenceTest, DiskThatFillsEndsAsWithOneFrameAtATime) {
   ExportScenario earlier;
-  earlier.width = 3;
-  earlier.height = 2;
   FakeFiles earlierExport;
-  for (int i = 0; i < 30; ++i)
+  for (int i = 0; i < 30; ++i) {
     earlierExport[DefaultFramePath(i)] = ExpectedFrameFile(earlier, 200 + i);
-  for (const bool overAnEarlierExport : {false, true}) {
-    for (const int cores : CoreCounts()) {
-      SCOPED_TRACE(testing::Message()
-                   << cores << " cores" << (overAnEarlierExport ? ", over an earlier export" : ""));
-      ExportScenario scenario;
-      scenario.frameCount = 30;
-      scenario.width = 6;
-      scenario.height = 4;
-      if (overAnEarlierExport) scenario.filesBefore = earlierExport;
-      scenario.arrange = [] {
-        // Room for what is there and eight frames more, and a bit.
-        std::uint64_t used = 0;
-        for (const auto& [path, file] : fakeWriter.files) used += file.pixels.size() * 4;
-        fakeWriter.faults.diskBytes = used + 8 * 6 * 4 * 4 + 40;
-        fakeWriter.faults.saveTime = std::chrono::microseconds(300);
-        fakeWriter.faults.saveTimeVaries = true;
-      };
-      const ExportRun run = RunExportOn(cores, scenario);
-      EXPECT_FALSE(run.result);
-      EXPECT_EQ(run.leftovers, "");
-      int written = 0;
-      while (run.files.count(DefaultFramePath(written)) != 0 &&
-             run.files.at(DefaultFramePath(written)) == ExpectedFrameFile(scenario, written)) {
-        ++written;
-      }
-      EXPECT_LE(written, 12);
-      FakeFiles expected = FramesWritten(scenario, written);
-      EXPECT_FILES(run.files, expected);
-    }
   }
+  for (const bool overAnEarlierExport : {false, true}) {
+    SCOPED_TRACE(overAnEarlierExport ? "over an earlier export" : "into an empty folder");
+    ExportScenario scenario;
+    scenario.frameCount = 30;
+    scenario.width = 6;
+    scenario.height = 4;
+    if (overAnEarlierExport) scenario.filesBefore = earlierExport;
+    scenario.arrange = [] {
+      // Room for what is there, eight frames more, and a bit.
+      std::uint64_t used = 0;
+      for (const auto& [path, file] : fakeWriter.files) used += file.pixels.size() * 4;
+      fakeWriter.faults.diskBytes = used + 8 * 6 * 4 * 4 + 40;
+      fakeWriter.faults.saveTime = std::chrono::microseconds(300);
+      fakeWriter.faults.saveTimeVaries = true;
+    };
+    const ExportRun oneAtATime = RunExportOn(1, scenario);
+    int written = 0;
+    while (written < 30 && oneAtATime.files.count(DefaultFramePath(written)) != 0 &&
+           oneAtATime.files.at(DefaultFramePath(written)) == ExpectedFrameFile(scenario, written)) {
+      ++written;
+    }
+    EXPECT_GE(written, 8);
+    EXPECT_LT(written, 30);
+    ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, written), /*sameCalls=*/false);
+  }
+}
+
+// A frame that fails beside others but not alone is no failure at all.
+TEST_F(ExportFrameSequenceTest, FrameThatFailsOnlyBesideOthersIsWrittenAlone) {
+  ExportScenario scenario;
+  scenario.frameCount = 24;
+  scenario.arrange = [] {
+    // Room for the whole export, but not for many frames in flight at once.
+    fakeWriter.faults.diskBytes = 24 * 6 * 4 + 3 * 6 * 4;
+    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
+  };
+  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
 }
 
 TEST_F(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {

@@ -67,6 +67,7 @@ enum FaultKind : std::uint8_t {
   kEarlierFile,
   kNoTemporaryFile,
   kNamesTaken,
+  kDiskFills,
   kFaultKinds
 };
 
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::u16string> moveFails;
   bool noTemporaryFile = false;
   int namesTaken = 0;
+  int diskRoomInFrames = -1;
   for (const Fault& fault : faults) {
     const std::u16string path = PathOfFrame(scenario.savePath, scenario.numberFormat, fault.frame);
     FakeFile file;
@@ -150,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case kNoTemporaryFile: noTemporaryFile = true; break;
       // Fewer than the writer tries: more would fail whichever frame met them.
       case kNamesTaken: namesTaken = std::min(namesTaken + fault.frame, 40); break;
+      case kDiskFills: diskRoomInFrames = fault.frame; break;
       case kFaultKinds: break;
     }
   }
@@ -168,6 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writerFaults.replaceFailsOnto.insert(moveFails.begin(), moveFails.end());
     writerFaults.createNewFileFails = noTemporaryFile;
     writerFaults.namesTakenBeforeCreating = namesTaken;
+    if (diskRoomInFrames >= 0) {
+      // Room for what is there and so many frames more, and a bit.
+      std::uint64_t used = 0;
+      for (const auto& [path, file] : fakeWriter.files) used += file.pixels.size() * 4;
+      const std::int64_t pixels = std::int64_t{scenario.width} * scenario.height;
+      writerFaults.diskBytes = used +
+                               static_cast<std::uint64_t>(std::max<std::int64_t>(pixels, 1)) * 4 *
+                                   static_cast<std::uint64_t>(diskRoomInFrames) +
+                               8;
+    }
     if (slowSaves) {
       writerFaults.saveTime = std::chrono::microseconds(40);
       writerFaults.saveTimeVaries = true;
