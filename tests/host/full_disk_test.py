@@ -126,16 +126,17 @@ class FrameFolderTestCase(HostTestCase):
 class DiskThatFillsTest(FrameFolderTestCase):
     def test_a_disk_that_fills_keeps_the_complete_frames_before_the_first_failed_one(self):
         # The frames are about 770 kB each, so four fit when they are written
-        # one after another. On every core several are written at once, and
-        # the frames in flight share what is left: the first failed frame may
-        # then come earlier, even at frame 0, but what is left must be the
-        # same kind of folder. The demo clip's frames are made while the
-        # export runs, as an editor renders them.
+        # one after another. On every core several are written at once and
+        # share what is left; a frame that fails beside others is written
+        # again alone, so the folder must end as one frame at a time leaves
+        # it. The demo clip's frames are made while the export runs, as an
+        # editor renders them.
         width, height, count = 1920, 1080, 40
-        cases = [("one frame at a time", {min(os.sched_getaffinity(0))}, 1),
-                 ("every core", None, 0)]
+        cases = [("one frame at a time", {min(os.sched_getaffinity(0))}),
+                 ("every core", None)]
         expected = []  # the first frames of the clip, as many as were needed so far
-        for label, cores, fewest_written in cases:
+        written_one_at_a_time = None
+        for label, cores in cases:
             with self.subTest(label):
                 disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
                 with cores_for_wine(cores):
@@ -147,7 +148,10 @@ class DiskThatFillsTest(FrameFolderTestCase):
                 written = len(names)
                 self.assertEqual(names, frame_names(range(written)),
                                  "not a run of frames from the first")
-                self.assertGreaterEqual(written, fewest_written, out + err)
+                if written_one_at_a_time is None:
+                    self.assertGreaterEqual(written, 1, out + err)
+                    written_one_at_a_time = written
+                self.assertEqual(written, written_one_at_a_time, out + err)
                 self.assertIn(f"Wrote {written} file", out)
                 if written > len(expected):
                     expected = self.demo_frames(width, height, count, written)
@@ -158,13 +162,13 @@ class DiskThatFillsTest(FrameFolderTestCase):
         # left with room for less than one frame; or for about one and a
         # half new frames that are larger (about 300 kB each), so that one
         # frame after another the first two replace theirs and the third
-        # does not fit.
+        # does not fit: on every core too.
         count = 6
         one_core = {min(os.sched_getaffinity(0))}
         cases = [("same export, room for half a frame", 640, 360, 90_000, None, 0),
-                 ("larger frames, one at a time", 960, 540, 450_000, one_core, 1),
-                 ("larger frames, every core", 960, 540, 450_000, None, 0)]
-        for label, width, height, room, cores, fewest_replaced in cases:
+                 ("larger frames, one at a time", 960, 540, 450_000, one_core, 2),
+                 ("larger frames, every core", 960, 540, 450_000, None, 2)]
+        for label, width, height, room, cores, replaced_frames in cases:
             with self.subTest(label):
                 disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "3m")
                 status, out, err = self.export(disk, 640, 360, count)
@@ -185,8 +189,7 @@ class DiskThatFillsTest(FrameFolderTestCase):
                             if file_identity(os.path.join(disk, name)) != earlier[name][0]]
                 self.assertEqual(replaced, names[:len(replaced)],
                                  "the new frames are not a run from the first")
-                self.assertGreaterEqual(len(replaced), fewest_replaced, out + err)
-                self.assertLess(len(replaced), count)
+                self.assertEqual(len(replaced), replaced_frames, out + err)
                 self.assertIn(f"Wrote {len(replaced)} file", out)
                 for name in names[len(replaced):]:
                     with open(os.path.join(disk, name), "rb") as file:
