@@ -32,4 +32,4 @@ ConvertPixelsFunction KernelFunction(ConversionKernel kernel);
 
 // ConvertFrameToArgb with a chosen kernel, for tests and benchmarks.
 void ConvertFrameToArgbWith(ConversionKernel kernel, const std::uint16_t* pixels, int width,
-                            int height, int divideRgbByAlpha, std::uint32_t* destination);
+                            int height, bool divideRgbByAlpha, std::uint32_t* destination);

@@ -61,7 +61,7 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
     }
     if (slot->buffer != nullptr) {
       ConvertFrameToArgb(static_cast<const std::uint16_t*>(pixels), job.width, job.height,
-                         exportSettings.divideRgbByAlpha,
+                         exportSettings.divideRgbByAlpha != 0,
                          static_cast<std::uint32_t*>(slot->buffer));
     }
     BoundedCopy(slot->framePath, kSavePathCapacity, parts.path);

@@ -115,11 +115,14 @@ TEST_F(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
   const ExportRun run = RunExportOn(1, scenario);
   EXPECT_EQ(run.hostCalls, CallsOfFrames(24, 24));
   ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
-  // Both ways of the division, and a frame of real size.
-  scenario.divideRgbByAlpha = 0;
+  // Both ways of the division (any nonzero setting divides), and a frame
+  // of real size.
   scenario.width = 64;
   scenario.height = 48;
-  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  for (const int divide : {0, 7}) {
+    scenario.divideRgbByAlpha = divide;
+    ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  }
 }
 
 TEST_F(ExportFrameSequenceTest, FramesAreEncodedInParallelButPutInPlaceInFrameOrder) {
