@@ -129,11 +129,11 @@ void FinishFrame(FramePipeline* pipeline, FrameSlot* slot, std::unique_lock<std:
 
 // A worker may take the next waiting frame: any, while frames are written
 // at once; afterwards only when nothing else is being written and every
-// earlier frame is in place.
+// earlier frame is in place, its move done too.
 bool MayStartNextFrame(const FramePipeline* pipeline) {
   if (pipeline->queuedSlots.empty()) return false;
   if (!pipeline->oneAtATime) return true;
-  return pipeline->encodesRunning == 0 &&
+  return pipeline->encodesRunning == 0 && !pipeline->committing &&
          pipeline->queuedSlots.front() == pipeline->slotsInFrameOrder.front();
 }
 

@@ -303,6 +303,21 @@ TEST_F(ExportFrameSequenceTest, FrameThatFailsOnlyBesideOthersIsWrittenAlone) {
   ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
 }
 
+// Frames that share one name on a disk with room for two: one at a time,
+// each replaces the last and all fit; a frame written alone must not start
+// before the previous frame's move is done.
+TEST_F(ExportFrameSequenceTest, FramesThatShareOneNameFitOnANearlyFullDisk) {
+  ExportScenario scenario;
+  scenario.frameCount = 26;
+  scenario.numberFormat = u"";
+  scenario.arrange = [] {
+    // Saves that take no time, so that a save started during the previous
+    // frame's move would find that frame's temporary file still there.
+    fakeWriter.faults.diskBytes = 2 * 6 * 4 + 8;
+  };
+  ExpectOnEveryCoreCount(scenario, true, {{u"D:\\seq\\shot.png", ExpectedFrameFile(scenario, 25)}});
+}
+
 TEST_F(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {
   for (const char16_t* format : {u"frame", u""}) {
     SCOPED_TRACE(Narrow(format));

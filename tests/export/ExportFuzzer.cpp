@@ -24,9 +24,30 @@
 
 namespace {
 
+// The two runs, for the message of a failed check.
+const ExportRun* oneAtATimeRun = nullptr;
+const ExportRun* parallelRun = nullptr;
+
+void Describe(const char* name, const ExportRun* run) {
+  if (run == nullptr) return;
+  std::fprintf(stderr, "%s: result %d, %zu host calls, %d frames fetched%s%s\n", name, run->result,
+               run->hostCalls.size(), run->framesFetched,
+               run->leftovers.empty() ? "" : ", left over: ", run->leftovers.c_str());
+  for (const auto& [path, file] : run->files) {
+    std::fprintf(stderr, "  %s%s%s frame %d\n", Narrow(path).c_str(),
+                 file.isFolder ? " (folder)" : "", file.complete ? "" : " (partial)",
+                 FrameNumberOfPixels(file.pixels));
+  }
+  if (std::getenv("EXPORT_FUZZER_CALLS") != nullptr) {
+    for (const std::string& call : run->writerCalls) std::fprintf(stderr, "    %s\n", call.c_str());
+  }
+}
+
 void Check(bool condition, const char* what) {
   if (!condition) {
     std::fprintf(stderr, "export fuzzer: %s\n", what);
+    Describe("one frame at a time", oneAtATimeRun);
+    Describe("in parallel", parallelRun);
     std::abort();
   }
 }
@@ -189,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ExportRun oneAtATime = RunExportOn(1, scenario);
   const ExportRun parallel = RunExportOn(cores, scenario);
+  oneAtATimeRun = &oneAtATime;
+  parallelRun = &parallel;
 
   Check(oneAtATime.leftovers.empty(), "the one-at-a-time export left something behind");
   Check(parallel.leftovers.empty(), "the parallel export left something behind");
@@ -204,5 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A file is never left under a frame's name unless whole.
   for (const auto& [path, file] : parallel.files) Check(file.complete, "a partial file is left");
+  oneAtATimeRun = parallelRun = nullptr;
   return 0;
 }
