@@ -277,23 +277,21 @@ void SubmitFrame(FramePipeline* pipeline, FrameSlot* slot, int frameIndex) {
   slot->frameIndex = frameIndex;
   slot->encoded = false;
   const int slotIndex = SlotIndexOf(pipeline, slot);
-  if (pipeline->workers.empty()) {
-    {
-      const std::lock_guard lock(pipeline->mutex);
-      pipeline->slotsInFrameOrder.push_back(slotIndex);
-    }
-    slot->encodedAlone = true;
-    slot->result = EncodeFrame(pipeline, slot);
-    std::unique_lock lock(pipeline->mutex);
-    FinishFrame(pipeline, slot, lock);
-    return;
-  }
+  const bool onThisThread = pipeline->workers.empty();
   {
     const std::lock_guard lock(pipeline->mutex);
     pipeline->slotsInFrameOrder.push_back(slotIndex);
-    pipeline->queuedSlots.push_back(slotIndex);
+    if (!onThisThread) pipeline->queuedSlots.push_back(slotIndex);
   }
-  pipeline->frameQueued.notify_one();
+  if (!onThisThread) {
+    pipeline->frameQueued.notify_one();
+    return;
+  }
+  // Without workers the host's thread writes the frame itself.
+  slot->encodedAlone = true;
+  slot->result = EncodeFrame(pipeline, slot);
+  std::unique_lock lock(pipeline->mutex);
+  FinishFrame(pipeline, slot, lock);
 }
 
 bool CloseFramePipeline(FramePipeline* pipeline) {
