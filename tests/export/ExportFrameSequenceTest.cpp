@@ -54,20 +54,10 @@ FakeFiles FramesWritten(const ExportScenario& scenario, int count) {
   return files;
 }
 
-std::string Describe(const FakeFiles& files) {
-  std::string text;
-  for (const auto& [path, file] : files) {
-    text += Narrow(path) + (file.isFolder ? " (folder)" : "") +
-            (file.complete ? "" : " (partial)") + " frame " +
-            std::to_string(FrameNumberOfPixels(file.pixels)) + "\n";
-  }
-  return text;
-}
-
-#define EXPECT_FILES(actual, expected)                                   \
-  EXPECT_TRUE((actual) == (expected)) << "got:\n"                        \
-                                      << Describe(actual) << "wanted:\n" \
-                                      << Describe(expected)
+#define EXPECT_FILES(actual, expected)                                            \
+  EXPECT_TRUE((actual) == (expected)) << "got:\n"                                 \
+                                      << DescribeFakeFiles(actual) << "wanted:\n" \
+                                      << DescribeFakeFiles(expected)
 
 bool IsPrefixOf(const Calls& prefix, const Calls& calls) {
   return prefix.size() <= calls.size() && std::equal(prefix.begin(), prefix.end(), calls.begin());

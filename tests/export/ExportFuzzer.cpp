@@ -33,11 +33,7 @@ void Describe(const char* name, const ExportRun* run) {
   std::fprintf(stderr, "%s: result %d, %zu host calls, %d frames fetched%s%s\n", name, run->result,
                run->hostCalls.size(), run->framesFetched,
                run->leftovers.empty() ? "" : ", left over: ", run->leftovers.c_str());
-  for (const auto& [path, file] : run->files) {
-    std::fprintf(stderr, "  %s%s%s frame %d\n", Narrow(path).c_str(),
-                 file.isFolder ? " (folder)" : "", file.complete ? "" : " (partial)",
-                 FrameNumberOfPixels(file.pixels));
-  }
+  std::fputs(DescribeFakeFiles(run->files, "  ").c_str(), stderr);
   if (std::getenv("EXPORT_FUZZER_CALLS") != nullptr) {
     for (const std::string& call : run->writerCalls) std::fprintf(stderr, "    %s\n", call.c_str());
   }

@@ -337,6 +337,16 @@ int FrameNumberOfPixels(const std::vector<std::uint32_t>& pixels) {
   return static_cast<int>((pixels[0] >> 16 & 0xFF) | (pixels[0] & 0xFF00));
 }
 
+std::string DescribeFakeFiles(const FakeFiles& files, const char* indent) {
+  std::string text;
+  for (const auto& [path, file] : files) {
+    text += indent + Narrow(path) + (file.isFolder ? " (folder)" : "") +
+            (file.complete ? "" : " (partial)") + " frame " +
+            std::to_string(FrameNumberOfPixels(file.pixels)) + "\n";
+  }
+  return text;
+}
+
 std::vector<std::u16string> TemporaryFilesLeft(const FakeFiles& files) {
   std::vector<std::u16string> left;
   for (const auto& [path, file] : files) {

@@ -104,6 +104,10 @@ std::uint32_t FakeEncoderListByteSize(const std::vector<FakeEncoder>& encoders);
 // pixel; -1 for a frame with no pixels.
 int FrameNumberOfPixels(const std::vector<std::uint32_t>& pixels);
 
+// A line a file: its path, whether it is a folder or partial, and its frame
+// number; for the message of a failed check.
+std::string DescribeFakeFiles(const FakeFiles& files, const char* indent = "");
+
 // Every file whose name is one of ours, left behind.
 std::vector<std::u16string> TemporaryFilesLeft(const FakeFiles& files);
 
