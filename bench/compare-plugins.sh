@@ -57,7 +57,7 @@ export_with() {
 import json, sys
 with open(sys.argv[1], encoding="utf-8") as file:
     summary = json.load(file)
-print("%.2f" % (summary["frames_fetched"] / summary["seconds_in_entry_point"]))
+print("%.2f" % summary["frames_per_second"])
 ' "$work/summary.json"
 }
 
