@@ -124,8 +124,10 @@ class ExportedPixelsTest(HostTestCase):
         self.assertIsNone(summary["preload"])
         self.assertGreater(summary["seconds_in_entry_point"], 0)
         self.assertLessEqual(summary["seconds_in_get_frame"], summary["seconds_in_entry_point"])
-        self.assertAlmostEqual(summary["frames_per_second"],
-                               self.FRAMES / summary["seconds_in_entry_point"], places=3)
+        # The summary writes both figures to the microsecond; the rate is the
+        # frames over the same seconds, checked where that rounding is known.
+        self.assertAlmostEqual(self.FRAMES / summary["frames_per_second"],
+                               summary["seconds_in_entry_point"], delta=1e-6)
         # The prose tells the user the same, from the same figures.
         folder = summary["files_written"]["folder"]
         self.assertTrue(folder.endswith("\\"), folder)
