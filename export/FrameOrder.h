@@ -1,0 +1,99 @@
+// The order in which the frames of an export reach their files, as plain
+// logic with no threads and no I/O: told what happened, it answers what to
+// do next. The frame pipeline's threads only carry its answers out.
+//
+// Frames are encoded at once, each into a temporary file of its own, but
+// put in place in frame order and only while no earlier frame has failed,
+// so that the folder ends exactly as a one-frame-at-a-time export leaves
+// it: after a failure at frame k it holds frames 0 to k - 1 of this export
+// and nothing of the frames after k, and frames that share one name end
+// with the last one.
+//
+// A frame that fails while others are written beside it may have failed
+// only because of them: on a disk that fills, their temporary files take
+// the room that it would have had alone. It is written again alone, and
+// from then on the export goes one frame at a time, as the one-frame-at-a-
+// time export does; every later frame encoded beside others is removed and
+// written again alone too. Only a frame that fails alone fails the export.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+enum class FrameStepKind {
+  encode,               // encode the frame into a new temporary file
+  putInPlace,           // move its temporary file over the frame's name
+  removeTemporaryFile,  // its temporary file is not wanted
+};
+
+// One thing to do to one frame, whose converted pixels, name and temporary
+// file are in `slot`.
+struct FrameStep {
+  FrameStepKind kind;
+  int frameIndex;
+  int slot;
+  bool operator==(const FrameStep&) const = default;
+};
+
+enum class FrameState {
+  waiting,          // to be encoded
+  encoding,         // being encoded; see `alone`
+  saved,            // its temporary file waits for the frames before it
+  movingIntoPlace,  // being put in place
+  unwanted,         // its temporary file is to be removed
+  removing,         // its temporary file is being removed
+  done,             // in place, or failed: no file of it will be put in place
+};
+
+struct FrameInOrder {
+  int index;
+  int slot;
+  FrameState state;
+  bool alone;  // it is being encoded while no other frame is written
+};
+
+struct FrameOrder {
+  std::vector<int> freeSlots;
+  std::vector<FrameInOrder> frames;  // submitted and not yet done, in frame order
+  // From this frame on, frames are written one at a time.
+  std::optional<int> oneAtATimeFrom;
+  std::optional<int> firstFailedFrame;
+  bool noMoreFrames = false;
+};
+
+// An order for `slotCount` frames in flight at once. Allocates; nothing
+// after it does.
+void StartFrameOrder(FrameOrder* order, int slotCount);
+
+// The host's thread asks whether it may fetch another frame: not once a
+// frame has failed, so that nothing more is fetched...
+bool MayFetchMoreFrames(const FrameOrder& order);
+
+// ...and for a slot to convert it into: a free slot, or none while every
+// slot is in flight (wait, and ask again).
+std::optional<int> TakeFreeSlot(FrameOrder* order);
+
+// Frame `frameIndex` failed on the host's thread, before it was submitted.
+void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex);
+
+// Frame `frameIndex`, converted into `slot`, is ready to be written; a
+// frame after one that has failed meanwhile is not written at all.
+void SubmitFrame(FrameOrder* order, int frameIndex, int slot);
+
+// The host's thread has submitted its last frame.
+void NoMoreFrames(FrameOrder* order);
+
+// The next step that a thread may take now, marked as under way; none when
+// nothing can be done until a step under way has finished.
+std::optional<FrameStep> NextFrameStep(FrameOrder* order);
+
+// A step of NextFrameStep has been carried out. `succeeded`: the frame was
+// encoded into its temporary file, or put in place; a removal always
+// succeeds, since a temporary file that stays is no frame's.
+void FinishFrameStep(FrameOrder* order, const FrameStep& step, bool succeeded);
+
+// Every frame submitted is in place or done with, and no more will come.
+bool AllFramesDone(const FrameOrder& order);
+
+// No frame failed.
+bool ExportSucceeded(const FrameOrder& order);
