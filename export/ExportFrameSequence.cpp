@@ -37,7 +37,7 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
   const FramePipelinePlan plan = PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes,
                                                    frameFitsOneBuffer ? frameBytes : 0, frameCount);
   FramePipeline pipeline;
-  if (!OpenFramePipeline(&pipeline, *machine.writer, plan, job.width, job.height,
+  if (!OpenFramePipeline(&pipeline, machine, plan, job.width, job.height,
                          frameFitsOneBuffer ? &frameBytes : nullptr)) {
     return false;
   }
@@ -50,13 +50,10 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
     FrameSlot* const slot = TakeFreeSlot(&pipeline);
     if (slot == nullptr) break;  // a frame failed
     job.reportProgress(i, frameCount);
-    if (job.isAborted()) {
-      ReturnUnusedSlot(&pipeline, slot);
-      break;
-    }
+    if (job.isAborted()) break;
     const void* const pixels = job.getFrame(i, kFrameFormatHf64);
     if (pixels == nullptr || !ComposePathOfFrame(&parts, i) || !NamesAFile(parts)) {
-      FailFrameBeforeSubmitting(&pipeline, slot, i);
+      FailFrameBeforeSubmitting(&pipeline, i);
       break;
     }
     if (slot->buffer != nullptr) {

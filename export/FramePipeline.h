@@ -1,31 +1,19 @@
-// The frames of an export on their way from the host's thread to their
-// files: each frame is converted into an ARGB buffer of its own on the
-// host's thread, encoded and saved to a temporary file on a worker thread
-// (or on the host's thread, when the export runs one frame at a time), and
-// moved under its own name in frame order.
-//
-// A frame is put in place only while no earlier frame has failed, so the
-// folder ends exactly as a one-frame-at-a-time export leaves it: after a
-// failure at frame k it holds frames 0 to k - 1 of this export, and nothing
-// of the frames after k; frames that share one name end with the last one.
-// A frame that fails while others are written beside it is written again
-// alone, and the export goes on one frame at a time: on a disk that fills,
-// the frames in flight would otherwise take the room a lone frame has.
+// The threads of an export. The host's thread converts each frame into a
+// slot of its own and submits it; worker threads take the frame order's
+// steps (encode, put in place, remove) and carry them out outside the lock.
+// When the export runs one frame at a time there are no workers: the
+// host's thread carries out each frame's steps before it fetches the next.
+// The rules of which step comes when are all the frame order's.
 #pragma once
 
-#include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-#include "encode/FrameWriterPlatform.h"
-#include "encode/SavePngFrame.h"
-#include "encode/TemporaryFramePath.h"
+#include "encode/FrameWriterSession.h"
+#include "export/ExportMachine.h"
+#include "export/FrameOrder.h"
 #include "export/SavePathParts.h"
 
 struct FramePipelinePlan {
@@ -43,69 +31,53 @@ FramePipelinePlan PlanFramePipeline(int coreCount, std::uint64_t availableMemory
 // One frame between the host's thread and its file.
 struct FrameSlot {
   void* buffer = nullptr;  // the converted frame; null when no buffer could be had
-  int frameIndex = -1;
-  bool encoded = false;       // the result below is in and counts
-  bool encodedAlone = false;  // no other frame was being written meanwhile
-  FrameSaveResult result = FrameSaveResult::saved;
   char16_t framePath[kSavePathCapacity] = {};
-  char16_t temporaryPath[kTemporaryPathCapacity] = {};
+  TemporaryFrameFile temporary;
 };
-
-inline constexpr int kNoFrameFailed = INT_MAX;
 
 struct FramePipeline {
-  const FrameWriterPlatform* writer = nullptr;
-  int width = 0;
-  int height = 0;
-  bool gdiplusStarted = false;
-  std::uintptr_t gdiplusToken = 0;
-  bool encoderFound = false;
-  EncoderClsid encoder{};
+  FramePipeline() = default;
+  FramePipeline(const FramePipeline&) = delete;
+  FramePipeline& operator=(const FramePipeline&) = delete;
+  // Closes a pipeline still open, so that an exception from a host
+  // callback leaves no worker behind: the frames submitted are written.
+  ~FramePipeline();
+
+  bool open = false;
+  FrameWriterSession writer;
+  const WorkerThreads* threads = nullptr;
+  void* monitor = nullptr;  // the lock over `order`, and what the threads wait on
+  FrameOrder order;
   std::unique_ptr<FrameSlot[]> slots;
   int slotCount = 0;
-  std::vector<std::thread> workers;  // none: frames are encoded on the host's thread
-
-  std::mutex mutex;                     // guards everything below
-  std::condition_variable frameQueued;  // workers wait for a frame or the end
-  std::condition_variable slotFreed;    // the host's thread waits for a free slot
-  std::vector<int> freeSlots;
-  std::deque<int> queuedSlots;        // waiting for a worker, in frame order
-  std::deque<int> slotsInFrameOrder;  // submitted and not yet put in place or removed
-  bool committing = false;            // a thread is putting frames in place
-  bool noMoreFrames = false;
-  // After a frame failed while others were written beside it, frames are
-  // written one at a time from that frame on (see FramePipeline.cpp).
-  bool oneAtATime = false;
-  int oneAtATimeFrom = kNoFrameFailed;
-  int encodesRunning = 0;
-  int firstFailedFrame = kNoFrameFailed;
+  std::vector<void*> workers;  // none: frames are written on the host's thread
 };
 
-// Starts GDI+, looks up the PNG encoder and gets the buffers and threads
-// that `plan` asks for, or as many as can be had. Whatever is missing
-// leaves the frames to be written one at a time, where a missing buffer,
-// GDI+ or encoder fails the first frame as it would fail any frame.
-// `frameBytes` is null when the frame has too many bytes for one buffer.
-// False only when not even one frame's bookkeeping could be had.
-bool OpenFramePipeline(FramePipeline* pipeline, const FrameWriterPlatform& writer,
+// Starts the writer session and gets the buffers and threads that `plan`
+// asks for, or as many as can be had. Whatever is missing leaves the
+// frames to be written one at a time, where a missing buffer, GDI+ or
+// encoder fails the first frame as it would fail any frame. `frameBytes`
+// is null when the frame has too many bytes for one buffer. False only
+// when not even one frame's bookkeeping could be had.
+bool OpenFramePipeline(FramePipeline* pipeline, const ExportMachine& machine,
                        FramePipelinePlan plan, int width, int height,
                        const std::size_t* frameBytes);
 
 // A free slot for the next frame, waiting while every slot is in flight;
-// null once a frame has failed, so that nothing more is fetched.
+// null once a frame has failed, so that nothing more is fetched. A slot
+// taken and not submitted (the user aborted) needs no giving back: the
+// frame loop ends there.
 FrameSlot* TakeFreeSlot(FramePipeline* pipeline);
-
-// Gives back a slot that was taken for a frame the user aborted.
-void ReturnUnusedSlot(FramePipeline* pipeline, FrameSlot* slot);
 
 // Frame `frameIndex` failed before it was submitted (no pixels, no usable
 // name): nothing more is fetched, and no later frame is put in place.
-void FailFrameBeforeSubmitting(FramePipeline* pipeline, FrameSlot* slot, int frameIndex);
+void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex);
 
 // Hands over frame `frameIndex`, converted into the slot's buffer, with its
 // path in the slot. Without workers it is written before this returns.
 void SubmitFrame(FramePipeline* pipeline, FrameSlot* slot, int frameIndex);
 
-// Waits until every submitted frame is in place or removed, then releases
-// threads, buffers and GDI+. True when no frame failed.
+// Waits until every submitted frame is in place or done with, then lets
+// the threads go and releases the buffers and the writer session. True
+// when no frame failed.
 bool CloseFramePipeline(FramePipeline* pipeline);

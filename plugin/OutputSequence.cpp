@@ -1,5 +1,6 @@
-// The output entry point on Windows: the export given GDI+ and what the
-// system says of the cores and the memory this process may use.
+// The output entry point on Windows: the export given GDI+, Windows'
+// threads, and what the system says of the cores and the memory this
+// process may use.
 #include "plugin/OutputSequence.h"
 
 #include <windows.h>
@@ -43,6 +44,7 @@ bool OutputSequence(const OutputJob* job) {
   const ExportJob exportJob = ReadOutputJob(job);
   const ExportMachine machine = {
       .writer = &GdiplusFrameWriterPlatform(),
+      .threads = &PlatformWorkerThreads(),
       .coreCount = UsableCoreCount(),
       .availableMemoryBytes = AvailableMemoryBytes(),
   };

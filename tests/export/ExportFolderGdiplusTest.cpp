@@ -145,6 +145,7 @@ class ExportFolderGdiplus : public testing::Test {
         .reportProgress = ReportProgress,
     };
     const ExportMachine machine = {.writer = &GdiplusFrameWriterPlatform(),
+                                   .threads = &PlatformWorkerThreads(),
                                    .coreCount = cores,
                                    .availableMemoryBytes = 1ull << 32};
     return ExportFrameSequence(job, machine);

@@ -104,6 +104,7 @@ bool RunJob(const std::u16string& savePath, int frameCount, int abortAtFrame = -
   };
   const ExportMachine machine = {
       .writer = &GdiplusFrameWriterPlatform(),
+      .threads = &PlatformWorkerThreads(),
       .coreCount = static_cast<int>(std::thread::hardware_concurrency()),
       .availableMemoryBytes = 1ull << 32,
   };

@@ -71,6 +71,7 @@ ExportJob MakeFakeHostJob(const char16_t* savePath) {
 ExportMachine MakeFakeMachine(int cores, std::uint64_t availableMemoryBytes) {
   return ExportMachine{
       .writer = &FakeFrameWriterPlatform(),
+      .threads = &PlatformWorkerThreads(),
       .coreCount = cores,
       .availableMemoryBytes = availableMemoryBytes,
   };

@@ -1,0 +1,50 @@
+#include "encode/FrameWriterSession.h"
+
+#include "encode/FindPngEncoder.h"
+#include "encode/SavePngFrameWith.h"
+
+void OpenFrameWriterSession(FrameWriterSession* session, const FrameWriterPlatform& platform,
+                            int width, int height) {
+  *session = FrameWriterSession{};
+  session->platform = &platform;
+  session->width = width;
+  session->height = height;
+  session->gdiplusStarted = platform.startGdiplus(&session->gdiplusToken);
+  session->encoderFound = session->gdiplusStarted && FindPngEncoder(platform, &session->encoder);
+}
+
+void CloseFrameWriterSession(FrameWriterSession* session) {
+  if (session->gdiplusStarted) session->platform->shutdownGdiplus(session->gdiplusToken);
+  session->gdiplusStarted = false;
+}
+
+bool CanSaveFramesAtOnce(const FrameWriterSession& session) { return session.encoderFound; }
+
+void* AllocateFrameBuffer(const FrameWriterSession& session, std::size_t byteCount) {
+  return session.platform->allocateFrameBuffer(byteCount);
+}
+
+void FreeFrameBuffer(const FrameWriterSession& session, void* buffer) {
+  session.platform->freeFrameBuffer(buffer);
+}
+
+FrameSaveResult SaveFrameToTemporaryFile(const FrameWriterSession& session, void* buffer,
+                                         const char16_t* framePath, TemporaryFrameFile* temporary) {
+  if (buffer == nullptr) return FrameSaveResult::bufferNotAllocated;
+  // Without GDI+ a frame ends where its bitmap would have been made.
+  if (!session.gdiplusStarted) return FrameSaveResult::bitmapNotCreated;
+  // An encoder not found at the start is looked for again, and not found,
+  // once the bitmap is made, as a frame written alone does.
+  return SaveArgbBufferToTemporaryFile(*session.platform, buffer, session.width, session.height,
+                                       framePath, session.encoderFound ? &session.encoder : nullptr,
+                                       temporary->path);
+}
+
+FrameSaveResult PutFrameInPlace(const FrameWriterSession& session, TemporaryFrameFile* temporary,
+                                const char16_t* framePath) {
+  return PutTemporaryFileInPlace(*session.platform, temporary->path, framePath);
+}
+
+void RemoveTemporaryFrameFile(const FrameWriterSession& session, TemporaryFrameFile* temporary) {
+  RemoveTemporaryFile(*session.platform, temporary->path);
+}
