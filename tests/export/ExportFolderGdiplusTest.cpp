@@ -1,8 +1,8 @@
 // Whole exports through the real GDI+ and file system (under Wine): the
 // folder an export leaves, names and bytes, and its result must be those of
-// the one-frame-at-a-time export on 2 cores and on all of them, whether it
-// succeeds, is aborted, or fails part way; a frame's name only ever holds a
-// complete file, and no temporary file is left.
+// the reference export, written the simple way, on 1, 2 and all cores,
+// whether it succeeds, is aborted, or fails part way; a frame's name only
+// ever holds a complete file, and no temporary file is left.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "export/ExportFrameSequence.h"
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
+#include "tests/support/ReferenceExport.h"
 #include "tests/support/TestFrames.h"
 
 namespace {
@@ -123,7 +124,8 @@ class ExportFolderGdiplus : public testing::Test {
   void SetUp() override { saved_ = exportSettings; }
   void TearDown() override { exportSettings = saved_; }
 
-  // Runs the case into a new folder on `cores` cores.
+  // Runs the case into a new folder on `cores` cores, or through the
+  // reference export when `cores` is 0.
   static bool Export(const Case& c, const fs::path& directory, int cores) {
     fs::create_directories(directory);
     if (c.prepare) c.prepare(directory);
@@ -144,6 +146,7 @@ class ExportFolderGdiplus : public testing::Test {
         .isAborted = IsAborted,
         .reportProgress = ReportProgress,
     };
+    if (cores == 0) return ReferenceExport(job, GdiplusFrameWriterPlatform());
     const ExportMachine machine = {.writer = &GdiplusFrameWriterPlatform(),
                                    .threads = &PlatformWorkerThreads(),
                                    .coreCount = cores,
@@ -153,11 +156,11 @@ class ExportFolderGdiplus : public testing::Test {
 
   void ExpectTheSameOnEveryCoreCount(const Case& c) {
     SCOPED_TRACE(c.name);
-    const fs::path referenceFolder = root_ / (std::string(c.name) + "-1");
-    ASSERT_EQ(Export(c, referenceFolder, 1), c.result);
+    const fs::path referenceFolder = root_ / (std::string(c.name) + "-reference");
+    ASSERT_EQ(Export(c, referenceFolder, 0), c.result);
     const auto reference = FolderContents(referenceFolder);
     for (const int cores :
-         {2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
+         {1, 2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
       SCOPED_TRACE(testing::Message() << cores << " cores");
       const fs::path folder = root_ / (std::string(c.name) + "-" + std::to_string(cores));
       EXPECT_EQ(Export(c, folder, cores), c.result);

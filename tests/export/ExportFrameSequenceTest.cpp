@@ -1,13 +1,13 @@
 // The export against the fake host and the fake frame writer. Every case
-// runs one frame at a time (one core) and in parallel: the folder and the
-// result must be the same, and so must the host's calls wherever the
-// export learns of a failure on the host's thread.
+// runs on one core (one frame at a time) and on many, and must leave the
+// folder and the result of the reference export, which is written the
+// simple way; so must the host's calls, wherever the export learns of a
+// failure on the host's thread.
 #include "export/ExportFrameSequence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -63,21 +63,24 @@ bool IsPrefixOf(const Calls& prefix, const Calls& calls) {
   return prefix.size() <= calls.size() && std::equal(prefix.begin(), prefix.end(), calls.begin());
 }
 
-// Runs `scenario` on every core count and checks that each run leaves
-// `files` and `result`, with nothing left over. With `sameCalls` the host's
-// calls must be those of the one-core run; otherwise a parallel export may
-// have fetched a few frames more before it learnt of the failure, and its
-// calls must continue the one-core run's in frame order.
+// Runs `scenario` through the reference export and through the export on
+// every core count, and checks that each run leaves `files` and `result`,
+// with nothing left over. The host's calls must be the reference's on one
+// core, and with `sameCalls` on every core count; otherwise a parallel
+// export may have fetched a few frames more before it learnt of the
+// failure, and its calls must continue the reference's in frame order.
 void ExpectOnEveryCoreCount(const ExportScenario& scenario, bool result, const FakeFiles& files,
                             bool sameCalls = true) {
-  const ExportRun reference = RunExportOn(1, scenario);
+  const ExportRun reference = RunReferenceExport(scenario);
+  EXPECT_EQ(reference.result, result) << "the reference export";
+  EXPECT_FILES(reference.files, files);
   for (const int cores : CoreCounts()) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
-    const ExportRun run = cores == 1 ? reference : RunExportOn(cores, scenario);
+    const ExportRun run = RunExportOn(cores, scenario);
     EXPECT_EQ(run.result, result);
     EXPECT_FILES(run.files, files);
     EXPECT_EQ(run.leftovers, "");
-    if (sameCalls) {
+    if (sameCalls || cores == 1) {
       EXPECT_EQ(run.hostCalls, reference.hostCalls);
     } else {
       EXPECT_TRUE(IsPrefixOf(reference.hostCalls, run.hostCalls));
@@ -98,12 +101,7 @@ class ExportFrameSequenceTest : public testing::Test {
 
 TEST_F(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
   ExportScenario scenario;
-  scenario.arrange = [] {
-    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
-    fakeWriter.faults.saveTimeVaries = true;
-  };
-  const ExportRun run = RunExportOn(1, scenario);
-  EXPECT_EQ(run.hostCalls, CallsOfFrames(24, 24));
+  EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(24, 24));
   ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
   // Both ways of the division (any nonzero setting divides), and a frame
   // of real size.
@@ -115,40 +113,13 @@ TEST_F(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
   }
 }
 
-TEST_F(ExportFrameSequenceTest, FramesAreEncodedInParallelButPutInPlaceInFrameOrder) {
-  ExportScenario scenario;
-  scenario.frameCount = 40;
-  scenario.arrange = [] {
-    fakeWriter.faults.saveTime = std::chrono::milliseconds(2);
-    fakeWriter.faults.saveTimeVaries = true;
-  };
-  const ExportRun run = RunExportOn(8, scenario);
-  EXPECT_TRUE(run.result);
-  EXPECT_GE(run.peakSavesRunning, 2);
-  EXPECT_LE(run.peakSavesRunning, 8);
-  std::vector<std::string> moves;
-  for (const std::string& call : run.writerCalls) {
-    if (call.starts_with("ReplaceFile")) moves.push_back(call);
-  }
-  ASSERT_EQ(moves.size(), 40u);
-  for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(moves[static_cast<std::size_t>(i)],
-              "ReplaceFile D:\\seq\\~Pevrosa-*.tmp -> " + Narrow(DefaultFramePath(i)));
-  }
-  // GDI+ once for the whole export, not once a frame.
-  EXPECT_EQ(std::count(run.writerCalls.begin(), run.writerCalls.end(), "GdiplusStartup"), 1);
-}
-
 TEST_F(ExportFrameSequenceTest, AbortKeepsTheFramesFetchedAndSucceeds) {
   for (const int abortAt : {0, 1, 7}) {
     SCOPED_TRACE(testing::Message() << "abort at " << abortAt);
     ExportScenario scenario;
     scenario.frameCount = 20;
-    scenario.arrange = [abortAt] {
-      fakeHost.abortAtFrame = abortAt;
-      fakeWriter.faults.saveTime = std::chrono::milliseconds(1);
-    };
-    EXPECT_EQ(RunExportOn(1, scenario).hostCalls,
+    scenario.arrange = [abortAt] { fakeHost.abortAtFrame = abortAt; };
+    EXPECT_EQ(RunReferenceExport(scenario).hostCalls,
               Join(CallsOfFrames(abortAt, 20),
                    {"progress(" + std::to_string(abortAt) + ", 20)", "isAborted()"}));
     ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, abortAt));
@@ -183,7 +154,7 @@ TEST_F(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
     ExportScenario scenario;
     scenario.frameCount = 20;
     scenario.arrange = c.arrange;
-    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(7, 20));
+    EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(7, 20));
     ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, 6));
   }
 }
@@ -233,11 +204,9 @@ TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter
       if (overAnEarlierExport) scenario.filesBefore = earlierExport;
       if (c.putInTheWay) c.putInTheWay(scenario.filesBefore);
       scenario.arrange = [&c] {
-        fakeWriter.faults.saveTime = std::chrono::microseconds(500);
-        fakeWriter.faults.saveTimeVaries = true;
         if (c.arrange) c.arrange();
       };
-      EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(c.failedFrame + 1, 24));
+      EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(c.failedFrame + 1, 24));
       ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, c.failedFrame),
                              /*sameCalls=*/false);
     }
@@ -266,13 +235,11 @@ TEST_F(ExportFrameSequenceTest, DiskThatFillsEndsAsWithOneFrameAtATime) {
       std::uint64_t used = 0;
       for (const auto& [path, file] : fakeWriter.files) used += file.pixels.size() * 4;
       fakeWriter.faults.diskBytes = used + 8 * 6 * 4 * 4 + 40;
-      fakeWriter.faults.saveTime = std::chrono::microseconds(300);
-      fakeWriter.faults.saveTimeVaries = true;
     };
-    const ExportRun oneAtATime = RunExportOn(1, scenario);
+    const ExportRun reference = RunReferenceExport(scenario);
     int written = 0;
-    while (written < 30 && oneAtATime.files.count(DefaultFramePath(written)) != 0 &&
-           oneAtATime.files.at(DefaultFramePath(written)) == ExpectedFrameFile(scenario, written)) {
+    while (written < 30 && reference.files.count(DefaultFramePath(written)) != 0 &&
+           reference.files.at(DefaultFramePath(written)) == ExpectedFrameFile(scenario, written)) {
       ++written;
     }
     EXPECT_GE(written, 8);
@@ -288,7 +255,6 @@ TEST_F(ExportFrameSequenceTest, FrameThatFailsOnlyBesideOthersIsWrittenAlone) {
   scenario.arrange = [] {
     // Room for the whole export, but not for many frames in flight at once.
     fakeWriter.faults.diskBytes = 24 * 6 * 4 + 3 * 6 * 4;
-    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
   };
   ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
 }
@@ -314,10 +280,6 @@ TEST_F(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {
     ExportScenario scenario;
     scenario.frameCount = 16;
     scenario.numberFormat = format;
-    scenario.arrange = [] {
-      fakeWriter.faults.saveTime = std::chrono::microseconds(400);
-      fakeWriter.faults.saveTimeVaries = true;
-    };
     const std::u16string name = std::u16string(u"D:\\seq\\shot") + format + u".png";
     ExpectOnEveryCoreCount(scenario, true, {{name, ExpectedFrameFile(scenario, 15)}});
   }
@@ -341,7 +303,7 @@ TEST_F(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
     scenario.frameCount = 5;
     scenario.savePath = c.savePath;
     scenario.numberFormat = c.format;
-    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(1, 5));
+    EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(1, 5));
     ExpectOnEveryCoreCount(scenario, false, {});
     const ExportRun run = RunExportOn(1, scenario);
     EXPECT_EQ(std::count_if(run.writerCalls.begin(), run.writerCalls.end(),
@@ -359,8 +321,6 @@ TEST_F(ExportFrameSequenceTest, SettingsAreReadAnewForEveryFrame) {
       if (frameIndex == 20)
         BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, u"-%03d");
     };
-    fakeWriter.faults.saveTime = std::chrono::microseconds(300);
-    fakeWriter.faults.saveTimeVaries = true;
   };
   FakeFiles files;
   ExportScenario dividing = scenario;
@@ -391,7 +351,7 @@ TEST_F(ExportFrameSequenceTest, SizesTheWriterCannotTakeFailTheFirstFrame) {
     scenario.width = c.width;
     scenario.height = c.height;
     scenario.frameCount = 3;
-    EXPECT_EQ(RunExportOn(1, scenario).hostCalls, CallsOfFrames(1, 3));
+    EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(1, 3));
     ExpectOnEveryCoreCount(scenario, false, {});
   }
 }
@@ -442,7 +402,7 @@ TEST_F(ExportFrameSequenceTest, UnusableFormatOrPathRefusesTheJobBeforeAnyCall) 
 
 TEST_F(ExportFrameSequenceTest, PathThatCannotBeHeldWholeFailsTheFrame) {
   // A directory part of 4085 leaves room for "shot_00000" but not for
-  // "shot_100000": the path is never cut to fit.
+  // "shot_000000": the path is never cut to fit.
   ExportScenario scenario;
   scenario.frameCount = 1;
   scenario.savePath = std::u16string(4084, u'd') + u"\\shot";

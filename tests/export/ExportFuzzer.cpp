@@ -1,11 +1,12 @@
 // Whole exports with arbitrary jobs against the fake host and the fake
 // frame writer: sizes (also 0, negative and huge), frame counts, save paths,
 // number formats, null frames, aborts, files in the way and writer faults at
-// arbitrary frames. The parallel export must end exactly as the
-// one-frame-at-a-time export does: the same result and the same files,
-// nothing left over, and the same host calls when the export succeeds; when
-// a frame fails, a parallel export may learn of it a few frames late, so its
-// calls must continue the one-at-a-time export's in frame order.
+// arbitrary frames. The export, on any number of cores, must end exactly as
+// the reference export (written the simple way) does: the same result and
+// the same files, nothing left over, and the same host calls when the
+// export succeeds; when a frame fails, a parallel export may learn of it a
+// few frames late, so its calls must continue the reference's in frame
+// order.
 //
 // Input: a dozen bytes of parameters, then a piece of save path as UTF-16LE.
 #include <algorithm>
@@ -25,8 +26,8 @@
 namespace {
 
 // The two runs, for the message of a failed check.
-const ExportRun* oneAtATimeRun = nullptr;
-const ExportRun* parallelRun = nullptr;
+const ExportRun* referenceRun = nullptr;
+const ExportRun* exportRun = nullptr;
 
 void Describe(const char* name, const ExportRun* run) {
   if (run == nullptr) return;
@@ -42,8 +43,8 @@ void Describe(const char* name, const ExportRun* run) {
 void Check(bool condition, const char* what) {
   if (!condition) {
     std::fprintf(stderr, "export fuzzer: %s\n", what);
-    Describe("one frame at a time", oneAtATimeRun);
-    Describe("in parallel", parallelRun);
+    Describe("the reference export", referenceRun);
+    Describe("the export", exportRun);
     std::abort();
   }
 }
@@ -204,25 +205,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
 
-  const ExportRun oneAtATime = RunExportOn(1, scenario);
-  const ExportRun parallel = RunExportOn(cores, scenario);
-  oneAtATimeRun = &oneAtATime;
-  parallelRun = &parallel;
-
-  Check(oneAtATime.leftovers.empty(), "the one-at-a-time export left something behind");
-  Check(parallel.leftovers.empty(), "the parallel export left something behind");
-  Check(parallel.result == oneAtATime.result, "the results differ");
-  Check(parallel.files == oneAtATime.files, "the files differ");
-  const auto& first = oneAtATime.hostCalls;
-  const auto& second = parallel.hostCalls;
-  if (oneAtATime.result) {
-    Check(first == second, "the host's calls differ");
-  } else {
-    Check(first.size() <= second.size() && std::equal(first.begin(), first.end(), second.begin()),
-          "the parallel export's calls do not continue the one-at-a-time export's");
+  const ExportRun reference = RunReferenceExport(scenario);
+  referenceRun = &reference;
+  Check(reference.leftovers.empty(), "the reference export left something behind");
+  // One frame at a time (no workers), then in parallel.
+  for (const int coresOfRun : {1, cores}) {
+    const ExportRun run = RunExportOn(coresOfRun, scenario);
+    exportRun = &run;
+    Check(run.leftovers.empty(), "the export left something behind");
+    Check(run.result == reference.result, "the results differ");
+    Check(run.files == reference.files, "the files differ");
+    const auto& first = reference.hostCalls;
+    const auto& second = run.hostCalls;
+    if (reference.result || coresOfRun == 1) {
+      Check(first == second, "the host's calls differ");
+    } else {
+      Check(first.size() <= second.size() && std::equal(first.begin(), first.end(), second.begin()),
+            "the export's calls do not continue the reference's");
+    }
+    // A file is never left under a frame's name unless whole.
+    for (const auto& [path, file] : run.files) Check(file.complete, "a partial file is left");
   }
-  // A file is never left under a frame's name unless whole.
-  for (const auto& [path, file] : parallel.files) Check(file.complete, "a partial file is left");
-  oneAtATimeRun = parallelRun = nullptr;
+  referenceRun = exportRun = nullptr;
   return 0;
 }

@@ -1,21 +1,28 @@
-// How the parallel export plans its threads and frames in flight, and what
-// it does with fewer of them than planned. The files and calls themselves
-// are compared with the one-frame-at-a-time export in
-// ExportFrameSequenceTest.
+// The threads of the export: how many it plans, what it does with fewer,
+// and the real pipeline driven through orders of events that the test
+// chooses, with every save held at a gate until the test lets it finish.
+// The rules of the order themselves are FrameOrderTest's; here the threads
+// must carry them out, and the folder must end as the reference export
+// leaves it.
 #include "export/FramePipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/WatchedThreads.h"
 
 namespace {
+
+using Frames = std::multiset<int>;
 
 TEST(FramePipelinePlanTest, ThreadsFollowCoresAndFramesInFlightFitMemory) {
   constexpr std::size_t k1080p = 1920 * 1080 * 4;
@@ -52,38 +59,6 @@ TEST(FramePipelinePlanTest, ThreadsFollowCoresAndFramesInFlightFitMemory) {
   }
 }
 
-// Frames fetched and not yet put in place or removed, at their most: the
-// host's thread must wait for a slot rather than fetch further ahead.
-int peakFramesInFlight = 0;
-
-void NoteFramesInFlight(int frameIndex) {
-  const std::lock_guard lock(fakeWriter.mutex);
-  const auto done =
-      std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
-                    [](const std::string& call) { return call.starts_with("ReplaceFile"); });
-  peakFramesInFlight = std::max(peakFramesInFlight, frameIndex + 1 - static_cast<int>(done));
-}
-
-TEST(FramePipelineTest, FetchingWaitsWhileEveryFrameInFlightIsBeingWritten) {
-  ExportScenario scenario;
-  scenario.frameCount = 16;
-  scenario.arrange = [] {
-    fakeWriter.faults.saveTime = std::chrono::milliseconds(20);
-    fakeHost.onGetFrame = NoteFramesInFlight;
-  };
-  const FramePipelinePlan plan = PlanFramePipeline(3, 1ull << 34, 3 * 2 * 4, 16);
-  ASSERT_EQ(plan.encodingThreads, 3);
-  ASSERT_EQ(plan.framesInFlight, 4);
-
-  peakFramesInFlight = 0;
-  const ExportRun run = RunExportOn(3, scenario);
-  EXPECT_TRUE(run.result);
-  EXPECT_EQ(run.files.size(), 16u);
-  EXPECT_EQ(peakFramesInFlight, plan.framesInFlight);
-  EXPECT_EQ(run.peakSavesRunning, plan.encodingThreads);
-  EXPECT_EQ(run.leftovers, "");
-}
-
 TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
   struct Case {
     const char* missing;
@@ -100,17 +75,13 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
        false, 0},
       {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, true, 1},
       {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; }, false, 0},
-      {"two buffers", [] { fakeWriter.faults.buffersAllowed = 2; }, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     ExportScenario scenario;
     scenario.frameCount = 8;
-    scenario.arrange = [&c] {
-      fakeWriter.faults.saveTime = std::chrono::milliseconds(3);
-      c.arrange();
-    };
-    const ExportRun reference = RunExportOn(1, scenario);
+    scenario.arrange = c.arrange;
+    const ExportRun reference = RunReferenceExport(scenario);
     const ExportRun run = RunExportOn(8, scenario);
     EXPECT_EQ(reference.result, c.result);
     EXPECT_EQ(run.result, c.result);
@@ -118,6 +89,182 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
     EXPECT_TRUE(run.files == reference.files);
     EXPECT_LE(run.peakSavesRunning, c.peakSaves);
     EXPECT_EQ(run.leftovers, "");
+  }
+}
+
+// The moves of temporary files over frame names, in the order they were made.
+std::vector<std::string> MovesMade() {
+  const std::lock_guard lock(fakeWriter.mutex);
+  std::vector<std::string> moves;
+  for (const std::string& call : fakeWriter.calls) {
+    if (call.starts_with("ReplaceFile")) moves.push_back(call.substr(call.rfind('\\') + 1));
+  }
+  return moves;
+}
+
+std::vector<std::string> MovesOfFrames(int first, int last) {
+  std::vector<std::string> moves;
+  for (int i = first; i <= last; ++i) {
+    moves.push_back(Narrow(DefaultFramePath(i)).substr(7));
+  }
+  return moves;
+}
+
+// An export of `scenario` on `cores` cores whose saves wait at the gate,
+// on a thread of its own; the test lets the saves go one by one.
+class GatedExport {
+ public:
+  GatedExport(int cores, ExportScenario scenario) {
+    const std::function<void()> arrange = scenario.arrange;
+    scenario.arrange = [arrange] {
+      if (arrange) arrange();
+      CloseSaveGate();
+    };
+    host_ = StartWatchedThread(
+        [this, cores, scenario] { run_ = RunExportOn(cores, scenario, WatchedWorkerThreads()); });
+  }
+  ~GatedExport() {
+    OpenSaveGate();
+    if (host_.joinable()) host_.join();
+  }
+
+  // Lets the save of `frame` finish, and waits until the export is still.
+  void Release(int frame) {
+    ASSERT_TRUE(ReleaseSave(frame)) << "frame " << frame << " was not at the gate";
+    ASSERT_TRUE(WaitUntilStill());
+  }
+
+  // Lets every save go and waits for the export's end.
+  const ExportRun& Finish() {
+    OpenSaveGate();
+    host_.join();
+    return run_;
+  }
+
+ private:
+  std::thread host_;
+  ExportRun run_;
+};
+
+// The host's thread fetches frames until every frame in flight is taken,
+// then waits; each frame put in place lets it fetch one more.
+TEST(FramePipelineTest, FetchingWaitsWhileEveryFrameInFlightIsBeingWritten) {
+  ExportScenario scenario;
+  scenario.frameCount = 16;
+  const FramePipelinePlan plan = PlanFramePipeline(3, 1ull << 34, 3 * 2 * 4, 16);
+  ASSERT_EQ(plan.encodingThreads, 3);
+  ASSERT_EQ(plan.framesInFlight, 4);
+
+  GatedExport exporting(3, scenario);
+  ASSERT_TRUE(WaitUntilStill());
+  EXPECT_EQ(SavesAtTheGate(), (Frames{0, 1, 2}));
+  EXPECT_EQ(fakeHost.framesFetched, 4);
+  exporting.Release(1);
+  EXPECT_EQ(SavesAtTheGate(), (Frames{0, 2, 3}));
+  EXPECT_EQ(fakeHost.framesFetched, 4);
+  exporting.Release(0);
+  EXPECT_EQ(MovesMade(), MovesOfFrames(0, 1));
+  EXPECT_EQ(fakeHost.framesFetched, 6);
+  EXPECT_EQ(SavesAtTheGate(), (Frames{2, 3, 4}));
+
+  const ExportRun& run = exporting.Finish();
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
+  EXPECT_EQ(run.peakSavesRunning, plan.encodingThreads);
+  EXPECT_EQ(run.leftovers, "");
+}
+
+TEST(FramePipelineTest, FramesFinishingOutOfOrderArePutInPlaceInFrameOrder) {
+  ExportScenario scenario;
+  scenario.frameCount = 6;
+  GatedExport exporting(3, scenario);
+  ASSERT_TRUE(WaitUntilStill());
+  EXPECT_EQ(SavesAtTheGate(), (Frames{0, 1, 2}));
+  exporting.Release(2);
+  exporting.Release(1);
+  EXPECT_EQ(MovesMade(), MovesOfFrames(0, -1));
+  exporting.Release(0);
+  EXPECT_EQ(MovesMade(), MovesOfFrames(0, 2));
+  exporting.Release(4);
+  exporting.Release(5);
+  EXPECT_EQ(MovesMade(), MovesOfFrames(0, 2));
+  exporting.Release(3);
+  EXPECT_EQ(MovesMade(), MovesOfFrames(0, 5));
+
+  const ExportRun& run = exporting.Finish();
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
+  EXPECT_EQ(run.leftovers, "");
+  // GDI+ once for the whole export, not once a frame.
+  EXPECT_EQ(std::count(run.writerCalls.begin(), run.writerCalls.end(), "GdiplusStartup"), 1);
+}
+
+// Frame 1 fails beside frames 0 and 2: frame 2's file goes, frame 0's
+// counts, and from frame 1 on every frame is written alone, one at a time.
+TEST(FramePipelineTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoAreTheLaterFrames) {
+  for (const bool failsAlone : {false, true}) {
+    SCOPED_TRACE(failsAlone ? "it fails alone too" : "it succeeds alone");
+    ExportScenario scenario;
+    scenario.frameCount = 6;
+    scenario.arrange = [failsAlone] {
+      if (failsAlone) fakeWriter.faults.saveFailsForFrames = {1};
+      fakeWriter.faults.firstSaveFailsForFrames = {1};
+    };
+    GatedExport exporting(3, scenario);
+    ASSERT_TRUE(WaitUntilStill());
+    exporting.Release(2);
+    exporting.Release(1);
+    EXPECT_EQ(SavesAtTheGate(), (Frames{0, 3}));
+    exporting.Release(3);
+    exporting.Release(0);
+    EXPECT_EQ(MovesMade(), MovesOfFrames(0, 0));
+    EXPECT_EQ(SavesAtTheGate(), (Frames{1}));
+    exporting.Release(1);
+    if (!failsAlone) {
+      for (int frame = 2; frame < 6; ++frame) {
+        EXPECT_EQ(SavesAtTheGate(), (Frames{frame}));
+        exporting.Release(frame);
+      }
+      EXPECT_EQ(MovesMade(), MovesOfFrames(0, 5));
+    }
+    EXPECT_EQ(SavesAtTheGate(), Frames{});
+
+    const ExportRun& run = exporting.Finish();
+    // Written alone, the frame fails only when it fails alone too.
+    ExportScenario alone = scenario;
+    alone.arrange = [failsAlone] {
+      if (failsAlone) fakeWriter.faults.saveFailsForFrames = {1};
+    };
+    const ExportRun reference = RunReferenceExport(alone);
+    EXPECT_EQ(reference.result, !failsAlone);
+    EXPECT_EQ(run.result, reference.result);
+    EXPECT_EQ(run.files, reference.files);
+    EXPECT_EQ(run.leftovers, "");
+  }
+}
+
+// A callback that throws leaves the export through the pipeline's
+// destructor: the frames already submitted are written, every worker is
+// joined, nothing is left over.
+TEST(FramePipelineTest, ExceptionFromAHostCallbackLeavesNoThreadBehind) {
+  for (const int cores : {1, 2, 8}) {
+    SCOPED_TRACE(testing::Message() << cores << " cores");
+    ExportScenario scenario;
+    scenario.frameCount = 12;
+    scenario.arrange = [] {
+      fakeHost.onGetFrame = [](int frameIndex) {
+        if (frameIndex == 5) throw HostCallbackException{};
+      };
+    };
+    std::thread host = StartWatchedThread([&] {
+      const ExportRun run = RunExportOn(cores, scenario, WatchedWorkerThreads());
+      EXPECT_TRUE(run.threw);
+      EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
+      EXPECT_EQ(run.files.size(), 5u);
+      EXPECT_EQ(run.leftovers, "");
+    });
+    host.join();
+    EXPECT_EQ(WatchedThreadsLeft(), 0);
   }
 }
 

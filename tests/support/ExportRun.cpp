@@ -6,9 +6,13 @@
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/ReferenceExport.h"
 #include "tests/support/TestFrames.h"
 
-ExportRun RunExportOn(int cores, const ExportScenario& scenario) {
+namespace {
+
+ExportRun RunScenario(const ExportScenario& scenario,
+                      const std::function<bool(const ExportJob&)>& runExport) {
   const ExportSettings settingsBefore = exportSettings;
   BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, scenario.numberFormat.c_str());
   exportSettings.divideRgbByAlpha = scenario.divideRgbByAlpha;
@@ -18,8 +22,11 @@ ExportRun RunExportOn(int cores, const ExportScenario& scenario) {
   if (scenario.arrange) scenario.arrange();
 
   ExportRun run;
-  run.result =
-      ExportFrameSequence(MakeFakeHostJob(scenario.savePath.c_str()), MakeFakeMachine(cores));
+  try {
+    run.result = runExport(MakeFakeHostJob(scenario.savePath.c_str()));
+  } catch (const HostCallbackException&) {
+    run.threw = true;
+  }
   run.leftovers = FakeWriterLeftovers();
   run.hostCalls = fakeHost.calls;
   run.framesFetched = fakeHost.framesFetched;
@@ -29,6 +36,22 @@ ExportRun RunExportOn(int cores, const ExportScenario& scenario) {
   run.writerCalls = fakeWriter.calls;
   exportSettings = settingsBefore;
   return run;
+}
+
+}  // namespace
+
+ExportRun RunExportOn(int cores, const ExportScenario& scenario, const WorkerThreads& threads) {
+  return RunScenario(scenario, [&](const ExportJob& job) {
+    ExportMachine machine = MakeFakeMachine(cores);
+    machine.threads = &threads;
+    return ExportFrameSequence(job, machine);
+  });
+}
+
+ExportRun RunReferenceExport(const ExportScenario& scenario) {
+  return RunScenario(scenario, [](const ExportJob& job) {
+    return ReferenceExport(job, FakeFrameWriterPlatform());
+  });
 }
 
 FakeFile ExpectedFrameFile(const ExportScenario& scenario, int number) {

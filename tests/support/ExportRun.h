@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/WorkerThreads.h"
 #include "tests/support/FakeFrameWriter.h"
 
 struct ExportScenario {
@@ -22,6 +23,7 @@ struct ExportScenario {
 
 struct ExportRun {
   bool result = false;
+  bool threw = false;  // a HostCallbackException left the export
   std::vector<std::string> hostCalls;
   FakeFiles files;
   int framesFetched = 0;
@@ -30,9 +32,14 @@ struct ExportRun {
   std::string leftovers;  // what the export failed to release, or rules it broke
 };
 
-// Runs the scenario on a machine of `cores` cores (1: one frame at a time)
-// with fresh fakes; the settings are as they were before, afterwards.
-ExportRun RunExportOn(int cores, const ExportScenario& scenario);
+// Runs the scenario through the export on a machine of `cores` cores (1:
+// one frame at a time) with fresh fakes; the settings are as they were
+// before, afterwards.
+ExportRun RunExportOn(int cores, const ExportScenario& scenario,
+                      const WorkerThreads& threads = PlatformWorkerThreads());
+
+// Runs the scenario through the reference export, written the simple way.
+ExportRun RunReferenceExport(const ExportScenario& scenario);
 
 // The file that frame `number` of the scenario must leave.
 FakeFile ExpectedFrameFile(const ExportScenario& scenario, int number);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "encode/TemporaryFramePath.h"
+#include "tests/support/WatchedThreads.h"
 
 FakeFrameWriter fakeWriter;
 
@@ -205,12 +206,14 @@ std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* 
     fakeWriter.peakSavesRunning = std::max(fakeWriter.peakSavesRunning, ++fakeWriter.savesRunning);
   }
   // The lock is not held while a save "runs", so saves overlap.
+  WaitAtSaveGate(frameNumber);
   if (saveTime.count() > 0) std::this_thread::sleep_for(saveTime);
 
   const Lock lock(fakeWriter.mutex);
   --fakeWriter.savesRunning;
-  const FakeWriterFaults& faults = fakeWriter.faults;
-  if (faults.saveStatus != kGdiplusOk || faults.saveFailsForFrames.count(frameNumber) != 0) {
+  FakeWriterFaults& faults = fakeWriter.faults;
+  if (faults.saveStatus != kGdiplusOk || faults.saveFailsForFrames.count(frameNumber) != 0 ||
+      faults.firstSaveFailsForFrames.erase(frameNumber) != 0) {
     return faults.saveStatus != kGdiplusOk ? faults.saveStatus : 7;  // Win32Error
   }
   const std::uint64_t used = BytesOnDisk() - fakeWriter.files[path].pixels.size() * 4;

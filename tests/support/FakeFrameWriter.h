@@ -50,13 +50,20 @@ struct FakeWriterFaults {
   std::int32_t encoderListStatus = kGdiplusOk;
   std::int32_t saveStatus = kGdiplusOk;  // for every save
   std::set<int> saveFailsForFrames{};
+  // Only the first save of these fails, as on a disk that other frames'
+  // files fill for a moment.
+  std::set<int> firstSaveFailsForFrames{};
   std::set<int> savePartlyThenFailsForFrames{};  // writes half the file, then fails
   bool createNewFileFails = false;               // as in a folder that does not exist
   int namesTakenBeforeCreating = 0;              // so many CREATE_NEW calls find a file there
   std::set<std::u16string> replaceFailsOnto{};   // moves onto these paths fail
   std::uint64_t diskBytes = UINT64_MAX;          // a save past this writes what fits and fails
+  // Saves that take time, 0 to 3 save times by frame, so that frames finish
+  // out of order by chance: only for the fuzzer, which tries many orders.
+  // A test that needs an order holds the saves at the gate instead (see
+  // WatchedThreads.h).
   std::chrono::microseconds saveTime{0};
-  bool saveTimeVaries = false;  // 0 to 3 save times, so frames finish out of order
+  bool saveTimeVaries = false;
 };
 
 struct FakeFrameWriter {

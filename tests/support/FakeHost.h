@@ -28,6 +28,10 @@ struct FakeHost {
   std::vector<std::uint16_t> handedOut;
 };
 
+// What a test's callback throws: a host's callbacks should not throw, but
+// one that does must not take the editor down with it.
+struct HostCallbackException {};
+
 // The one instance: the callbacks take no context.
 extern FakeHost fakeHost;
 

@@ -1,0 +1,33 @@
+#include "tests/support/ReferenceExport.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "encode/SavePngFrameWith.h"
+#include "encode/TemporaryFramePath.h"
+#include "export/ComposePathOfFrame.h"
+#include "export/FrameNumberFormat.h"
+#include "export/SavePathParts.h"
+#include "export/WindowsDeviceName.h"
+#include "settings/ExportSettings.h"
+
+bool ReferenceExport(const ExportJob& job, const FrameWriterPlatform& writer) {
+  if (job.frameCount <= 0) return true;
+  SavePathParts parts;
+  if (!SplitSavePath(job.savePath, &parts) || !IsUsableNumberFormat(CurrentNumberFormat())) {
+    return false;
+  }
+  for (int i = 0; i < job.frameCount; ++i) {
+    job.reportProgress(i, job.frameCount);
+    if (job.isAborted()) return true;
+    const auto* const pixels = static_cast<const std::uint16_t*>(job.getFrame(i, kFrameFormatHf64));
+    if (pixels == nullptr || !ComposePathOfFrame(&parts, i)) return false;
+    const std::u16string_view path = parts.path;
+    if (IsWindowsDeviceName(path.substr(FileNameStartOf(path)))) return false;
+    if (SavePngFrameWith(writer, pixels, job.width, job.height, parts.path,
+                         exportSettings.divideRgbByAlpha != 0) != FrameSaveResult::saved) {
+      return false;
+    }
+  }
+  return true;
+}
