@@ -16,6 +16,7 @@
 #include "encode/ConvertFrameToArgb.h"
 #include "encode/FindPngEncoder.h"
 #include "encode/GdiplusFrameWriter.h"
+#include "encode/SavePngFrameWith.h"
 #include "encode/SavePngFrame.h"
 
 namespace {
@@ -124,14 +125,15 @@ int main(int argc, char** argv) {
     parts += Measure("encoder lookup", repetitions, [&] {
       if (!FindPngEncoder(gdiplus, &encoder)) std::fprintf(stderr, "no PNG encoder\n");
     });
-    parts += Measure("save (bitmap, save, delete)", repetitions, [&] {
-      void* bitmap =
-          gdiplus.createBitmap(kWidth, kHeight, kWidth * 4, kPixelFormat32bppArgb, buffer);
-      if (bitmap == nullptr || gdiplus.takeBitmapStatus(bitmap) != kGdiplusOk ||
-          gdiplus.saveBitmap(bitmap, path.c_str(), &encoder) != kGdiplusOk) {
+    parts += Measure("save (bitmap, temporary file, save, rename)", repetitions, [&] {
+      TemporaryFrameFile temporary;
+      bool posixSemantics = true;
+      if (SaveArgbBufferToTemporaryFile(gdiplus, buffer, kWidth, kHeight, path.c_str(), &encoder,
+                                        &temporary) != FrameSaveResult::saved ||
+          PutTemporaryFileInPlace(gdiplus, &temporary, path.c_str(), &posixSemantics) !=
+              FrameSaveResult::saved) {
         std::fprintf(stderr, "the save failed\n");
       }
-      if (bitmap != nullptr) gdiplus.deleteBitmap(bitmap);
     });
     gdiplus.shutdownGdiplus(token);
     gdiplus.freeFrameBuffer(buffer);

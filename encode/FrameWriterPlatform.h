@@ -40,11 +40,30 @@ inline constexpr std::int32_t kPixelFormat32bppArgb = 0x26200A;
 // GDI+'s status for success; every other status is a failure.
 inline constexpr std::int32_t kGdiplusOk = 0;
 
-// How making a new, empty file ended.
+// How making a new temporary file ended.
 enum class NewFileResult {
   created,
   nameTaken,  // something, a file or a folder, is already there
   failed,     // no file could be made there: no folder, no space, no right
+};
+
+// What keeps a frame's file from its name for as long as it stays there.
+enum class LastingObstacle {
+  none,
+  folder,
+  // Windows refuses to replace a read-only file and Wine would replace
+  // it, so it is looked for rather than left to the rename.
+  readOnlyFile,
+};
+
+// How renaming a temporary file over a frame's name ended.
+enum class RenameResult {
+  renamed,
+  // Refused with access denied or a sharing violation: another program
+  // (a viewer, a thumbnailer, a scanner) has the old file open for now.
+  refusedForNow,
+  notSupported,  // this way of renaming is not known here; try the plain one
+  failed,        // anything else, such as a missing folder
 };
 
 struct FrameWriterPlatform {
@@ -75,17 +94,28 @@ struct FrameWriterPlatform {
   // GdipGetImageEncoders: fills the block with count records and their texts.
   std::int32_t (*getEncoderList)(std::uint32_t count, std::uint32_t byteSize, void* block);
 
-  // Bitmap::Save to exactly path with the encoder and no encoder parameters.
-  std::int32_t (*saveBitmap)(void* bitmap, const char16_t* path, const EncoderClsid* encoder);
-
-  // CreateFileW with CREATE_NEW, closed at once: reserves a name that no
-  // other file has, atomically.
-  NewFileResult (*createNewFile)(const char16_t* path);
-  // MoveFileExW with MOVEFILE_REPLACE_EXISTING: puts a file under a name in
-  // one step, over whatever file had it. False leaves both as they were.
-  bool (*replaceFile)(const char16_t* from, const char16_t* to);
-  // DeleteFileW.
-  bool (*deleteFile)(const char16_t* path);
+  // A temporary file is held open by one handle from its creation to its
+  // end, so that no other program can open, swap or hold it, and is marked
+  // for deletion until it is put in place, so that the system deletes it
+  // even when the process is killed.
+  //
+  // CreateFileW with CREATE_NEW, the rights to write, rename and delete, and
+  // no sharing, then marked for deletion. *file is the open file when created.
+  NewFileResult (*createTemporaryFile)(const char16_t* path, void** file);
+  // GdipSaveImageToStream with the encoder and no encoder parameters, into
+  // a stream over the open file: GDI+ never opens a name.
+  std::int32_t (*saveBitmapToFile)(void* bitmap, void* file, const EncoderClsid* encoder);
+  // What stands at `path` that a rename over it could not replace.
+  LastingObstacle (*lastingObstacleAt)(const char16_t* path);
+  // Clears the deletion mark and renames the open file over `path`,
+  // replacing whatever file is there: with POSIX semantics (which replace
+  // a file that others hold open, if they share delete) or the plain
+  // replacing rename. On anything but `renamed` the mark is set again.
+  RenameResult (*renameFileOver)(void* file, const char16_t* path, bool posixSemantics);
+  // CloseHandle: a file still marked for deletion goes with it.
+  void (*closeFile)(void* file);
+  // Sleep: the pause before a refused rename is tried again.
+  void (*pause)(int milliseconds);
   // A number that differs between processes (the process id), so that two
   // exports into one folder seldom try the same temporary name.
   std::uint32_t (*processNumber)();

@@ -37,14 +37,15 @@ FrameSaveResult SaveFrameToTemporaryFile(const FrameWriterSession& session, void
   // once the bitmap is made, as a frame written alone does.
   return SaveArgbBufferToTemporaryFile(*session.platform, buffer, session.width, session.height,
                                        framePath, session.encoderFound ? &session.encoder : nullptr,
-                                       temporary->path);
+                                       temporary);
 }
 
-FrameSaveResult PutFrameInPlace(const FrameWriterSession& session, TemporaryFrameFile* temporary,
+FrameSaveResult PutFrameInPlace(FrameWriterSession* session, TemporaryFrameFile* temporary,
                                 const char16_t* framePath) {
-  return PutTemporaryFileInPlace(*session.platform, temporary->path, framePath);
+  return PutTemporaryFileInPlace(*session->platform, temporary, framePath,
+                                 &session->renameWithPosixSemantics);
 }
 
 void RemoveTemporaryFrameFile(const FrameWriterSession& session, TemporaryFrameFile* temporary) {
-  RemoveTemporaryFile(*session.platform, temporary->path);
+  RemoveTemporaryFile(*session.platform, temporary);
 }

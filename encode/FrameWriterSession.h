@@ -10,7 +10,7 @@
 
 #include "encode/FrameWriterPlatform.h"
 #include "encode/SavePngFrame.h"
-#include "encode/TemporaryFramePath.h"
+#include "encode/SavePngFrameWith.h"
 
 struct FrameWriterSession {
   const FrameWriterPlatform* platform = nullptr;
@@ -20,11 +20,9 @@ struct FrameWriterSession {
   std::uintptr_t gdiplusToken = 0;
   bool encoderFound = false;
   EncoderClsid encoder{};
-};
-
-// A frame's temporary file, from its save to its move or removal.
-struct TemporaryFrameFile {
-  char16_t path[kTemporaryPathCapacity] = {};
+  // Renames with POSIX semantics until the first frame's rename shows that
+  // the system knows none; frames are put in place one at a time.
+  bool renameWithPosixSemantics = true;
 };
 
 // Starts GDI+ and looks up the PNG encoder for frames of width x height.
@@ -50,10 +48,12 @@ void FreeFrameBuffer(const FrameWriterSession& session, void* buffer);
 FrameSaveResult SaveFrameToTemporaryFile(const FrameWriterSession& session, void* buffer,
                                          const char16_t* framePath, TemporaryFrameFile* temporary);
 
-// Moves the saved temporary file over the frame's name in one step. On a
-// failure the temporary file is removed and the result is saveFailed; the
-// file that had the name, if any, is left as it was.
-FrameSaveResult PutFrameInPlace(const FrameWriterSession& session, TemporaryFrameFile* temporary,
+// Renames the saved temporary file over the frame's name, waiting out a
+// program that holds the old file for a moment (see PutTemporaryFileInPlace).
+// On a failure the temporary file is removed and the result is saveFailed;
+// the file that had the name, if any, is left as it was. One frame at a
+// time: the session learns how this system renames.
+FrameSaveResult PutFrameInPlace(FrameWriterSession* session, TemporaryFrameFile* temporary,
                                 const char16_t* framePath);
 
 // Removes a saved temporary file that is not to be put in place.

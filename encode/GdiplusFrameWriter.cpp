@@ -8,8 +8,12 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
+
+#include "encode/FileStream.h"
 
 namespace {
 
@@ -22,6 +26,11 @@ static_assert(sizeof(char16_t) == sizeof(WCHAR));
 static_assert(kPixelFormat32bppArgb == PixelFormat32bppARGB);
 static_assert(kGdiplusOk == Gdiplus::Ok);
 static_assert(sizeof(std::uintptr_t) == sizeof(ULONG_PTR));
+
+// The rename with flags (Windows 10 version 1607 on), which mingw-w64's
+// headers leave out: the class after the five that end at 20.
+static_assert(FileIdExtdDirectoryRestartInfo == 20);
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 Gdiplus::Bitmap* AsBitmap(void* bitmap) { return static_cast<Gdiplus::Bitmap*>(bitmap); }
 
@@ -94,30 +103,92 @@ std::int32_t GetEncoderList(std::uint32_t count, std::uint32_t byteSize, void* b
                                                    static_cast<Gdiplus::ImageCodecInfo*>(block));
 }
 
-std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
-  return AsBitmap(bitmap)->Save(FilePath(path).c_str(), reinterpret_cast<const CLSID*>(encoder),
-                                nullptr);
+// The file is marked for deletion while it is written and unmarked only
+// to be renamed, so that the system deletes it when its one handle is
+// closed, also when the process is killed.
+bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) !=
+         FALSE;
 }
 
-NewFileResult CreateNewFile(const char16_t* path) {
-  // No sharing while it is open: for this moment the name is ours alone.
-  const HANDLE file = CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
+  // No sharing: no other program can open it while it is ours, and the
+  // rights to rename and delete it go with the one handle.
+  const std::wstring name = FilePath(path);
+  const HANDLE created = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::nameTaken
                                                                        : NewFileResult::failed;
   }
-  CloseHandle(file);
+  if (!MarkForDeletion(created, true)) {
+    // Nobody else can have opened it: it goes by its name.
+    CloseHandle(created);
+    DeleteFileW(name.c_str());
+    return NewFileResult::failed;
+  }
+  *file = created;
   return NewFileResult::created;
 }
 
-bool MoveOverName(const char16_t* from, const char16_t* to) {
-  return MoveFileExW(FilePath(from).c_str(), FilePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
-         FALSE;
+std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder) {
+  IStream* const stream = CreateFileStream(static_cast<HANDLE>(file));
+  if (stream == nullptr) return Gdiplus::OutOfMemory;
+  const Gdiplus::Status status =
+      AsBitmap(bitmap)->Save(stream, reinterpret_cast<const CLSID*>(encoder), nullptr);
+  stream->Release();
+  return status;
 }
 
-bool RemoveFile(const char16_t* path) { return DeleteFileW(FilePath(path).c_str()) != FALSE; }
+LastingObstacle LastingObstacleAt(const char16_t* path) {
+  const DWORD attributes = GetFileAttributesW(FilePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastingObstacle::none;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return LastingObstacle::folder;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return LastingObstacle::readOnlyFile;
+  return LastingObstacle::none;
+}
+
+RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics) {
+  const HANDLE handle = static_cast<HANDLE>(file);
+  if (!MarkForDeletion(handle, false)) return RenameResult::failed;
+  // The target's full path, terminated, behind the record's fixed part.
+  const std::wstring target = FilePath(path);
+  const DWORD nameBytes = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+  std::vector<unsigned char> record(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
+                                    sizeof(WCHAR));
+  auto* const rename = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+  if (posixSemantics) {
+    rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  } else {
+    rename->ReplaceIfExists = TRUE;
+  }
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = nameBytes;
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(WCHAR));
+  if (SetFileInformationByHandle(handle, posixSemantics ? kFileRenameInfoEx : FileRenameInfo, rename,
+                                 static_cast<DWORD>(record.size()))) {
+    return RenameResult::renamed;
+  }
+  const DWORD error = GetLastError();
+  MarkForDeletion(handle, true);
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return RenameResult::refusedForNow;
+    // Windows before 10 version 1607, FAT and exFAT drives and network
+    // shares know no rename with POSIX semantics.
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED: return RenameResult::notSupported;
+    default: return RenameResult::failed;
+  }
+}
+
+void CloseFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
+
+void Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 std::uint32_t ProcessNumber() { return GetCurrentProcessId(); }
 
@@ -133,10 +204,12 @@ constexpr FrameWriterPlatform kGdiplusPlatform = {
     .allocateEncoderList = AllocateEncoderList,
     .freeEncoderList = FreeEncoderList,
     .getEncoderList = GetEncoderList,
-    .saveBitmap = SaveBitmap,
-    .createNewFile = CreateNewFile,
-    .replaceFile = MoveOverName,
-    .deleteFile = RemoveFile,
+    .createTemporaryFile = CreateTemporaryFile,
+    .saveBitmapToFile = SaveBitmapToFile,
+    .lastingObstacleAt = LastingObstacleAt,
+    .renameFileOver = RenameFileOver,
+    .closeFile = CloseFile,
+    .pause = Pause,
     .processNumber = ProcessNumber,
 };
 

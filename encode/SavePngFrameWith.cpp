@@ -23,22 +23,39 @@ std::uint32_t NextTemporaryNumber(const FrameWriterPlatform& platform) {
   return (count * 0x9E3779B1u) ^ (platform.processNumber() * 0x85EBCA77u);
 }
 
-// Reserves a new temporary file in the frame's folder: CREATE_NEW makes
-// sure that no file of anyone else's is ever taken over.
+// Makes a new temporary file in the frame's folder. CREATE_NEW never opens
+// an existing file, and the one handle, shared with nobody, keeps every
+// other program away from it until it is closed.
 bool CreateTemporaryFile(const FrameWriterPlatform& platform, const char16_t* framePath,
-                         char16_t* temporaryPath) {
+                         TemporaryFrameFile* temporary) {
+  char16_t temporaryPath[kTemporaryPathCapacity];
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     if (!ComposeTemporaryPath(framePath, NextTemporaryNumber(platform), temporaryPath,
                               kTemporaryPathCapacity)) {
       return false;
     }
-    switch (platform.createNewFile(temporaryPath)) {
+    switch (platform.createTemporaryFile(temporaryPath, &temporary->file)) {
       case NewFileResult::created: return true;
       case NewFileResult::nameTaken: continue;
       case NewFileResult::failed: return false;
     }
   }
   return false;
+}
+
+// The pauses before a rename that another program refused is tried again:
+// about 1.5 s in all, longer than a viewer, a thumbnailer or a scanner
+// holds a file it has just seen, as tools that replace files on Windows
+// wait.
+constexpr int kRenamePausesMilliseconds[] = {1, 2, 5, 10, 20, 50, 100, 200, 400, 700};
+
+RenameResult RenameOver(const FrameWriterPlatform& platform, TemporaryFrameFile* temporary,
+                        const char16_t* framePath, bool* posixSemantics) {
+  if (platform.lastingObstacleAt(framePath) != LastingObstacle::none) return RenameResult::failed;
+  const RenameResult result = platform.renameFileOver(temporary->file, framePath, *posixSemantics);
+  if (result != RenameResult::notSupported || !*posixSemantics) return result;
+  *posixSemantics = false;
+  return platform.renameFileOver(temporary->file, framePath, false);
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ bool ArgbFrameByteCount(int width, int height, std::size_t* byteCount) {
 FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platform, void* buffer,
                                               int width, int height, const char16_t* framePath,
                                               const EncoderClsid* encoder,
-                                              char16_t* temporaryPath) {
+                                              TemporaryFrameFile* temporary) {
   // The bitmap reads the buffer in place, top row first. The stride wraps
   // as a 32-bit value would only when the height is 0, and GDI+ refuses an
   // empty bitmap whatever the stride.
@@ -69,12 +86,12 @@ FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platfor
     result = FrameSaveResult::bitmapNotCreated;
   } else if (encoder == nullptr && !FindPngEncoder(platform, &foundEncoder)) {
     result = FrameSaveResult::encoderNotFound;
-  } else if (!CreateTemporaryFile(platform, framePath, temporaryPath)) {
+  } else if (!CreateTemporaryFile(platform, framePath, temporary)) {
     result = FrameSaveResult::saveFailed;
-  } else if (platform.saveBitmap(bitmap, temporaryPath, encoder ? encoder : &foundEncoder) !=
-             kGdiplusOk) {
+  } else if (platform.saveBitmapToFile(bitmap, temporary->file,
+                                       encoder ? encoder : &foundEncoder) != kGdiplusOk) {
     // Whatever part of the file the save wrote goes with it.
-    platform.deleteFile(temporaryPath);
+    RemoveTemporaryFile(platform, temporary);
     result = FrameSaveResult::saveFailed;
   }
   platform.deleteBitmap(bitmap);
@@ -82,14 +99,23 @@ FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platfor
 }
 
 FrameSaveResult PutTemporaryFileInPlace(const FrameWriterPlatform& platform,
-                                        const char16_t* temporaryPath, const char16_t* framePath) {
-  if (platform.replaceFile(temporaryPath, framePath)) return FrameSaveResult::saved;
-  platform.deleteFile(temporaryPath);
-  return FrameSaveResult::saveFailed;
+                                        TemporaryFrameFile* temporary, const char16_t* framePath,
+                                        bool* posixSemantics) {
+  RenameResult result = RenameOver(platform, temporary, framePath, posixSemantics);
+  for (const int pause : kRenamePausesMilliseconds) {
+    if (result != RenameResult::refusedForNow) break;
+    platform.pause(pause);
+    result = RenameOver(platform, temporary, framePath, posixSemantics);
+  }
+  // Renamed, the file keeps its name; otherwise it is still marked for
+  // deletion and goes as it is closed.
+  RemoveTemporaryFile(platform, temporary);
+  return result == RenameResult::renamed ? FrameSaveResult::saved : FrameSaveResult::saveFailed;
 }
 
-void RemoveTemporaryFile(const FrameWriterPlatform& platform, const char16_t* temporaryPath) {
-  platform.deleteFile(temporaryPath);
+void RemoveTemporaryFile(const FrameWriterPlatform& platform, TemporaryFrameFile* temporary) {
+  platform.closeFile(temporary->file);
+  temporary->file = nullptr;
 }
 
 FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
@@ -116,11 +142,12 @@ FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std:
 
   FrameSaveResult result = FrameSaveResult::bitmapNotCreated;
   if (gdiplusStarted) {
-    char16_t temporaryPath[kTemporaryPathCapacity];
-    result = SaveArgbBufferToTemporaryFile(platform, buffer, width, height, path, nullptr,
-                                           temporaryPath);
+    TemporaryFrameFile temporary;
+    result =
+        SaveArgbBufferToTemporaryFile(platform, buffer, width, height, path, nullptr, &temporary);
+    bool posixSemantics = true;
     if (result == FrameSaveResult::saved) {
-      result = PutTemporaryFileInPlace(platform, temporaryPath, path);
+      result = PutTemporaryFileInPlace(platform, &temporary, path, &posixSemantics);
     }
   }
 

@@ -1,7 +1,7 @@
 // The PNG frame writer's steps over a given set of platform operations.
 //
 // A frame is never written under its own name: it is saved to a new
-// temporary file in the same folder, and that file is moved over the
+// temporary file in the same folder, and that file is renamed over the
 // frame's name only once the save succeeded. The name therefore only ever
 // holds a complete PNG file, an earlier file there stays untouched until
 // its replacement is complete, and a failed frame leaves nothing behind.
@@ -23,25 +23,37 @@ FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std:
 // false when that is negative or does not fit in 32 bits.
 bool ArgbFrameByteCount(int width, int height, std::size_t* byteCount);
 
+// A frame's temporary file from its creation to its end, held open by the
+// platform's handle: put in place or removed, it is closed.
+struct TemporaryFrameFile {
+  void* file = nullptr;
+};
+
 // The writer's second half, for a buffer that already holds the converted
 // frame, with GDI+ started by the caller: makes the bitmap over the buffer,
-// saves it as a new temporary file in the folder of `framePath`, whose path
-// goes to `temporaryPath` (kTemporaryPathCapacity characters), and deletes
-// the bitmap. With a null `encoder` the PNG encoder is looked up once the
-// bitmap is made, as SavePngFrame does; a caller that writes many frames
-// looks it up once and passes it. The buffer stays the caller's. Returns
-// saved (the temporary file is then the caller's, to put in place or
-// remove), bitmapNotCreated, encoderNotFound or saveFailed; on a failure no
-// temporary file is left.
+// saves it into a new temporary file in the folder of `framePath`, and
+// deletes the bitmap. With a null `encoder` the PNG encoder is looked up
+// once the bitmap is made, as SavePngFrame does; a caller that writes many
+// frames looks it up once and passes it. The buffer stays the caller's.
+// Returns saved (the temporary file is then the caller's, to put in place
+// or remove), bitmapNotCreated, encoderNotFound or saveFailed; on a failure
+// no temporary file is left.
 FrameSaveResult SaveArgbBufferToTemporaryFile(const FrameWriterPlatform& platform, void* buffer,
                                               int width, int height, const char16_t* framePath,
-                                              const EncoderClsid* encoder, char16_t* temporaryPath);
+                                              const EncoderClsid* encoder,
+                                              TemporaryFrameFile* temporary);
 
-// Moves the saved temporary file over the frame's name in one step. On a
-// failure the temporary file is removed and the result is saveFailed; the
-// file that had the name, if any, is left as it was.
+// Renames the saved temporary file over the frame's name in one step. A
+// rename that another program refuses for now (it holds the old file) is
+// tried again after growing pauses, about 1.5 s in all; a folder or a
+// read-only file at the name fails at once. `posixSemantics` says whether
+// to rename with POSIX semantics, and becomes false, for the frames after
+// this one too, where the system knows no such rename. On a failure the
+// temporary file is removed and the result is saveFailed; the file that
+// had the name, if any, is left as it was.
 FrameSaveResult PutTemporaryFileInPlace(const FrameWriterPlatform& platform,
-                                        const char16_t* temporaryPath, const char16_t* framePath);
+                                        TemporaryFrameFile* temporary, const char16_t* framePath,
+                                        bool* posixSemantics);
 
 // Removes a saved temporary file that is not to be put in place.
-void RemoveTemporaryFile(const FrameWriterPlatform& platform, const char16_t* temporaryPath);
+void RemoveTemporaryFile(const FrameWriterPlatform& platform, TemporaryFrameFile* temporary);

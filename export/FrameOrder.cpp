@@ -115,7 +115,7 @@ void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex) {
 void SubmitFrame(FrameOrder* order, int frameIndex, int slot) {
   // A frame fetched while an earlier one failed would only be removed again.
   if (IsPastFailedFrame(*order, frameIndex)) return;
-  order->frames.push_back({frameIndex, slot, FrameState::waiting});
+  order->frames.push_back({.index = frameIndex, .slot = slot, .state = FrameState::waiting});
 }
 
 void NoMoreFrames(FrameOrder* order) { order->noMoreFrames = true; }

@@ -49,7 +49,7 @@ struct FrameInOrder {
   int index;
   int slot;
   FrameState state;
-  bool alone;  // it is being encoded while no other frame is written
+  bool alone = false;  // it is being encoded while no other frame is written
 };
 
 struct FrameOrder {

@@ -29,7 +29,7 @@ bool CarryOut(FramePipeline* pipeline, const FrameStep& step) {
       return SaveFrameToTemporaryFile(pipeline->writer, slot.buffer, slot.framePath,
                                       &slot.temporary) == FrameSaveResult::saved;
     case FrameStepKind::putInPlace:
-      return PutFrameInPlace(pipeline->writer, &slot.temporary, slot.framePath) ==
+      return PutFrameInPlace(&pipeline->writer, &slot.temporary, slot.framePath) ==
              FrameSaveResult::saved;
     case FrameStepKind::removeTemporaryFile:
       RemoveTemporaryFrameFile(pipeline->writer, &slot.temporary);

@@ -19,6 +19,7 @@
 #include "encode/SavePngFrame.h"
 #include "encode/SavePngFrameWith.h"
 #include "tests/support/PrintFrameSaveResult.h"
+#include "tests/support/RecordedPlatform.h"
 
 namespace {
 
@@ -81,106 +82,6 @@ void WriteExpectedWords(const std::vector<std::uint32_t>& words) {
   ASSERT_EQ(std::fclose(file), 0);
 }
 
-// The real operations, recorded: which were called, in what order, and
-// whether everything acquired was given back.
-struct Recording {
-  std::vector<std::string> calls;
-  int liveStartups = 0, liveBuffers = 0, liveBitmaps = 0, liveEncoderLists = 0;
-};
-Recording recording;
-const FrameWriterPlatform& real = GdiplusFrameWriterPlatform();
-
-const FrameWriterPlatform kRecordedPlatform = {
-    .startGdiplus =
-        [](std::uintptr_t* token) {
-          recording.calls.push_back("GdiplusStartup");
-          const bool started = real.startGdiplus(token);
-          recording.liveStartups += started;
-          return started;
-        },
-    .shutdownGdiplus =
-        [](std::uintptr_t token) {
-          recording.calls.push_back("GdiplusShutdown");
-          --recording.liveStartups;
-          real.shutdownGdiplus(token);
-        },
-    .allocateFrameBuffer =
-        [](std::size_t byteCount) {
-          recording.calls.push_back("GlobalAlloc " + std::to_string(byteCount));
-          void* buffer = real.allocateFrameBuffer(byteCount);
-          recording.liveBuffers += buffer != nullptr;
-          return buffer;
-        },
-    .freeFrameBuffer =
-        [](void* buffer) {
-          recording.calls.push_back("GlobalFree");
-          --recording.liveBuffers;
-          real.freeFrameBuffer(buffer);
-        },
-    .createBitmap =
-        [](int width, int height, int stride, std::int32_t format, void* scan0) {
-          recording.calls.push_back("CreateBitmap");
-          void* bitmap = real.createBitmap(width, height, stride, format, scan0);
-          recording.liveBitmaps += bitmap != nullptr;
-          return bitmap;
-        },
-    .takeBitmapStatus =
-        [](void* bitmap) {
-          recording.calls.push_back("TakeBitmapStatus");
-          return real.takeBitmapStatus(bitmap);
-        },
-    .deleteBitmap =
-        [](void* bitmap) {
-          recording.calls.push_back("DeleteBitmap");
-          --recording.liveBitmaps;
-          real.deleteBitmap(bitmap);
-        },
-    .getEncoderListSize =
-        [](std::uint32_t* count, std::uint32_t* byteSize) {
-          recording.calls.push_back("GetEncoderListSize");
-          real.getEncoderListSize(count, byteSize);
-        },
-    .allocateEncoderList =
-        [](std::size_t byteSize) {
-          recording.calls.push_back("AllocateEncoderList");
-          void* block = real.allocateEncoderList(byteSize);
-          recording.liveEncoderLists += block != nullptr;
-          return block;
-        },
-    .freeEncoderList =
-        [](void* block) {
-          recording.calls.push_back("FreeEncoderList");
-          --recording.liveEncoderLists;
-          real.freeEncoderList(block);
-        },
-    .getEncoderList =
-        [](std::uint32_t count, std::uint32_t byteSize, void* block) {
-          recording.calls.push_back("GetImageEncoders");
-          return real.getEncoderList(count, byteSize, block);
-        },
-    .saveBitmap =
-        [](void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
-          recording.calls.push_back("Save");
-          return real.saveBitmap(bitmap, path, encoder);
-        },
-    .createNewFile =
-        [](const char16_t* path) {
-          recording.calls.push_back("CreateNewFile");
-          return real.createNewFile(path);
-        },
-    .replaceFile =
-        [](const char16_t* from, const char16_t* to) {
-          recording.calls.push_back("ReplaceFile");
-          return real.replaceFile(from, to);
-        },
-    .deleteFile =
-        [](const char16_t* path) {
-          recording.calls.push_back("DeleteFile");
-          return real.deleteFile(path);
-        },
-    .processNumber = [] { return real.processNumber(); },
-};
-
 // The names in a folder, "." and ".." aside.
 std::vector<std::u16string> NamesIn(const std::u16string& folder) {
   std::vector<std::u16string> names;
@@ -195,15 +96,16 @@ std::vector<std::u16string> NamesIn(const std::u16string& folder) {
   return names;
 }
 
+// The real operations, recorded: which were called, in what order, and
+// whether everything acquired was given back.
 class SavePngFrameGdiplusTest : public ::testing::Test {
  protected:
-  void SetUp() override { recording = Recording{}; }
-  void TearDown() override {
-    EXPECT_EQ(recording.liveStartups, 0);
-    EXPECT_EQ(recording.liveBuffers, 0);
-    EXPECT_EQ(recording.liveBitmaps, 0);
-    EXPECT_EQ(recording.liveEncoderLists, 0);
-  }
+  void SetUp() override { recorded_ = &RecordCallsTo(GdiplusFrameWriterPlatform()); }
+  void TearDown() override { EXPECT_EQ(RecordedLeftovers(), ""); }
+  const FrameWriterPlatform& Recorded() const { return *recorded_; }
+
+ private:
+  const FrameWriterPlatform* recorded_ = nullptr;
 };
 
 TEST_F(SavePngFrameGdiplusTest, WritesTheFrameAtExactlyThePath) {
@@ -223,7 +125,7 @@ TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNo
   const std::vector<std::string> upToTheSave = {
       "GdiplusStartup",   bufferBytes,          "CreateBitmap",
       "TakeBitmapStatus", "GetEncoderListSize", "AllocateEncoderList",
-      "GetImageEncoders", "FreeEncoderList",    "CreateNewFile"};
+      "GetImageEncoders", "FreeEncoderList",    "CreateTemporaryFile"};
   struct Case {
     const char* what;
     std::u16string folder;
@@ -234,7 +136,10 @@ TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNo
       {"saved",
        outputDirectory,
        FrameSaveResult::saved,
-       {"Save", "DeleteBitmap", "ReplaceFile", "GlobalFree", "GdiplusShutdown"}},
+       // Wine 8 knows no rename with POSIX semantics, so the plain one
+       // follows; Windows 10 from version 1607 on NTFS takes the first.
+       {"Save", "DeleteBitmap", "LastingObstacleAt", "Rename POSIX", "Rename plain", "Close",
+        "GlobalFree", "GdiplusShutdown"}},
       {"no folder",
        InOutput(u"missing"),
        FrameSaveResult::saveFailed,
@@ -242,14 +147,14 @@ TEST_F(SavePngFrameGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    recording = Recording{};
+    const FrameWriterPlatform& recorded = RecordCallsTo(GdiplusFrameWriterPlatform());
     const std::u16string path = c.folder + u"\\" + kWrappedFrameName;
-    EXPECT_EQ(
-        SavePngFrameWith(kRecordedPlatform, frame.data(), kWidth, kHeight, path.c_str(), kDivide),
-        c.result);
+    EXPECT_EQ(SavePngFrameWith(recorded, frame.data(), kWidth, kHeight, path.c_str(), kDivide),
+              c.result);
     std::vector<std::string> calls = upToTheSave;
     calls.insert(calls.end(), c.rest.begin(), c.rest.end());
-    EXPECT_EQ(recording.calls, calls);
+    EXPECT_EQ(RecordedCalls(), calls);
+    EXPECT_EQ(RecordedLeftovers(), "");
     const std::vector<std::u16string> names = NamesIn(c.folder);
     EXPECT_EQ(std::count(names.begin(), names.end(), kWrappedFrameName),
               c.result == FrameSaveResult::saved ? 1 : 0);
@@ -266,7 +171,7 @@ TEST_F(SavePngFrameGdiplusTest, EmptyFrameWritesNothing) {
   const std::vector<std::uint16_t> frame = TestFrame();
   const std::u16string path = InOutput(u"empty.png");
   EXPECT_THAT(
-      SavePngFrameWith(kRecordedPlatform, frame.data(), 0, kHeight, path.c_str(), kDivide),
+      SavePngFrameWith(Recorded(), frame.data(), 0, kHeight, path.c_str(), kDivide),
       ::testing::AnyOf(FrameSaveResult::bufferNotAllocated, FrameSaveResult::bitmapNotCreated));
   EXPECT_EQ(GetFileAttributesW(Wide(path)), INVALID_FILE_ATTRIBUTES);
 }

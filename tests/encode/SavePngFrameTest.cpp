@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +66,10 @@ const std::vector<std::string> kEncoderLookup = {"GetEncoderListSize",
 const std::vector<std::string> kCleanUp = {"DeleteBitmap", "GlobalFree", "GdiplusShutdown"};
 // The frame goes to a new temporary file in its folder, then under its name.
 const std::string kTemporary = "D:\\seq\\~Pevrosa-*.tmp";
-const std::vector<std::string> kSaveToTemporary = {"CreateNewFile " + kTemporary,
+const std::vector<std::string> kSaveToTemporary = {"CreateTemporaryFile " + kTemporary,
                                                    "Save " + kTemporary};
-const std::vector<std::string> kPutInPlace = {"ReplaceFile " + kTemporary +
-                                              " -> D:\\seq\\shot_00001.png"};
+const std::string kRename = "Rename POSIX " + kTemporary + " -> D:\\seq\\shot_00001.png";
+const std::vector<std::string> kPutInPlace = {kRename, "Close D:\\seq\\shot_00001.png"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> joined;
@@ -152,37 +153,52 @@ TEST_F(SavePngFrameTest, EachResultComesWithItsCallsAndCleanUp) {
        {.saveStatus = 10},
        kUsualEncoders,
        FrameSaveResult::saveFailed,
-       Join({kUpToBitmap,
-             kEncoderLookup,
-             kSaveToTemporary,
-             {"DeleteFile " + kTemporary},
-             kCleanUp})},
+       Join({kUpToBitmap, kEncoderLookup, kSaveToTemporary, {"Close " + kTemporary}, kCleanUp})},
       {"no temporary file can be made",
        {.createNewFileFails = true},
        kUsualEncoders,
        FrameSaveResult::saveFailed,
-       Join({kUpToBitmap, kEncoderLookup, {"CreateNewFile " + kTemporary}, kCleanUp})},
+       Join({kUpToBitmap, kEncoderLookup, {"CreateTemporaryFile " + kTemporary}, kCleanUp})},
       {"temporary names taken by other files",
        {.namesTakenBeforeCreating = 2},
        kUsualEncoders,
        FrameSaveResult::saved,
        Join({kUpToBitmap,
              kEncoderLookup,
-             {"CreateNewFile " + kTemporary, "CreateNewFile " + kTemporary},
+             {"CreateTemporaryFile " + kTemporary, "CreateTemporaryFile " + kTemporary},
              kSaveToTemporary,
              {"DeleteBitmap"},
              kPutInPlace,
              {"GlobalFree", "GdiplusShutdown"}})},
-      {"the move under the frame's name fails",
-       {.replaceFailsOnto = {u"D:\\seq\\shot_00001.png"}},
+      {"the rename over the frame's name fails",
+       {.renameFailsOnto = {u"D:\\seq\\shot_00001.png"}},
        kUsualEncoders,
        FrameSaveResult::saveFailed,
        Join({kUpToBitmap,
              kEncoderLookup,
              kSaveToTemporary,
-             {"DeleteBitmap"},
+             {"DeleteBitmap", kRename, "Close " + kTemporary, "GlobalFree", "GdiplusShutdown"}})},
+      // Another program holds the old file for a moment: the rename is
+      // tried again after growing pauses.
+      {"the rename is refused twice",
+       {.renameRefusalsOnto = {{u"D:\\seq\\shot_00001.png", 2}}},
+       kUsualEncoders,
+       FrameSaveResult::saved,
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             kSaveToTemporary,
+             {"DeleteBitmap", kRename, "Pause 1", kRename, "Pause 2"},
              kPutInPlace,
-             {"DeleteFile " + kTemporary, "GlobalFree", "GdiplusShutdown"}})},
+             {"GlobalFree", "GdiplusShutdown"}})},
+      {"the system knows no rename with POSIX semantics",
+       {.posixRenameUnsupported = true},
+       kUsualEncoders,
+       FrameSaveResult::saved,
+       Join({kUpToBitmap,
+             kEncoderLookup,
+             kSaveToTemporary,
+             {"DeleteBitmap", kRename, "Rename plain " + kTemporary + " -> D:\\seq\\shot_00001.png",
+              "Close D:\\seq\\shot_00001.png", "GlobalFree", "GdiplusShutdown"}})},
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +221,48 @@ TEST_F(SavePngFrameTest, EachResultComesWithItsCallsAndCleanUp) {
     if (c.expected != FrameSaveResult::bufferNotAllocated) {
       EXPECT_EQ(fakeWriter.bufferAtLastFree, Converted(kFrame2x3, 2, 3, 1));
     }
+  }
+}
+
+// A rename refused for longer than a program holds a file it has just seen
+// fails the frame; a folder or a read-only file at the name fails it at
+// once, without a rename: Windows would refuse one for good, and Wine
+// would replace the read-only file.
+TEST_F(SavePngFrameTest, RenameRefusedForLongOrForGoodFailsTheFrame) {
+  FakeFile folder;
+  folder.isFolder = true;
+  FakeFile readOnly;
+  readOnly.readOnly = true;
+  struct Case {
+    const char* what;
+    int refusals;
+    FakeFiles filesBefore;
+    FrameSaveResult result;
+    std::vector<int> pauses;
+    int renames;
+  };
+  const std::vector<int> allPauses = {1, 2, 5, 10, 20, 50, 100, 200, 400, 700};
+  const Case cases[] = {
+      {"refused on the last try", 10, {}, FrameSaveResult::saved, allPauses, 11},
+      {"refused once more", 11, {}, FrameSaveResult::saveFailed, allPauses, 11},
+      {"a folder at the name", 0, {{kPath, folder}}, FrameSaveResult::saveFailed, {}, 0},
+      {"a read-only file at the name", 0, {{kPath, readOnly}}, FrameSaveResult::saveFailed, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFakeFrameWriter();
+    fakeWriter.files = c.filesBefore;
+    fakeWriter.faults.renameRefusalsOnto = {{kPath, c.refusals}};
+    EXPECT_EQ(SavePngFrameWith(FakeFrameWriterPlatform(), kFrame2x3.data(), 2, 3, kPath, 1),
+              c.result);
+    EXPECT_EQ(fakeWriter.pauses, c.pauses);
+    EXPECT_EQ(std::count(fakeWriter.calls.begin(), fakeWriter.calls.end(), kRename), c.renames);
+    if (c.result == FrameSaveResult::saved) {
+      EXPECT_EQ(fakeWriter.files.at(kPath).pixels, Converted(kFrame2x3, 2, 3, 1));
+    } else {
+      EXPECT_TRUE(fakeWriter.files == c.filesBefore) << "the earlier file must stay as it was";
+    }
+    EXPECT_EQ(FakeWriterLeftovers(), "");
   }
 }
 
@@ -280,7 +338,7 @@ TEST_F(SavePngFrameTest, SizesOutsideTheBufferLimitAreRefusedBeforeConverting) {
        1,
        FrameSaveResult::bufferNotAllocated,
        {"GdiplusStartup", "GdiplusShutdown"}},
-      // The largest count that is asked for (the fake then has no memory).
+      // The largest count that is asked for: more than the fake's memory.
       {"at the limit",
        536870911,
        1,
@@ -312,8 +370,6 @@ TEST_F(SavePngFrameTest, SizesOutsideTheBufferLimitAreRefusedBeforeConverting) {
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetFakeFrameWriter();
-    // The limit case must not really take 2 GiB.
-    fakeWriter.faults.frameBufferFails = c.width == 536870911;
     EXPECT_EQ(
         SavePngFrameWith(FakeFrameWriterPlatform(), onePixel.data(), c.width, c.height, kPath, 1),
         c.expected);

@@ -190,8 +190,8 @@ TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter
        nullptr},
       {"a read-only file in the way", 9,
        [&](FakeFiles& files) { files[DefaultFramePath(9)] = readOnly; }, nullptr},
-      {"the move fails", 9, nullptr,
-       [] { fakeWriter.faults.replaceFailsOnto = {DefaultFramePath(9)}; }},
+      {"the rename fails", 9, nullptr,
+       [] { fakeWriter.faults.renameFailsOnto = {DefaultFramePath(9)}; }},
       {"no temporary file can be made", 0, nullptr,
        [] { fakeWriter.faults.createNewFileFails = true; }},
   };
@@ -210,6 +210,57 @@ TEST_F(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter
       ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, c.failedFrame),
                              /*sameCalls=*/false);
     }
+  }
+}
+
+// Another program holds an earlier export's frame 9 for a moment (a viewer,
+// a thumbnailer): its rename is tried again after growing pauses, and only
+// the frames behind it wait with it. Held for longer than the pauses last,
+// it fails as any frame does. The fake counts the pauses, it does not sleep.
+TEST_F(ExportFrameSequenceTest, FrameHeldByAnotherProgramForAMomentIsWaitedOut) {
+  ExportScenario earlier;
+  FakeFiles earlierExport;
+  for (int i = 0; i < 24; ++i)
+    earlierExport[DefaultFramePath(i)] = ExpectedFrameFile(earlier, 100 + i);
+  struct Case {
+    const char* what;
+    int refusals;
+    bool result;
+    std::vector<int> pauses;
+  };
+  const Case cases[] = {
+      {"refused three times", 3, true, {1, 2, 5}},
+      {"refused on every try", 11, false, {1, 2, 5, 10, 20, 50, 100, 200, 400, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExportScenario scenario;
+    scenario.filesBefore = earlierExport;
+    scenario.arrange = [&c] {
+      fakeWriter.faults.renameRefusalsOnto = {{DefaultFramePath(9), c.refusals}};
+    };
+    ExpectOnEveryCoreCount(scenario, c.result, FramesWritten(scenario, c.result ? 24 : 9),
+                           /*sameCalls=*/c.result);
+    for (const int cores : {1, 8}) EXPECT_EQ(RunExportOn(cores, scenario).pauses, c.pauses);
+  }
+}
+
+// Where the system knows no rename with POSIX semantics (FAT, a network
+// share, an older Windows), the first frame finds that out, and every
+// frame takes the plain replacing rename.
+TEST_F(ExportFrameSequenceTest, RenameWithoutPosixSemanticsIsFoundOutOnceAnExport) {
+  ExportScenario scenario;
+  scenario.arrange = [] { fakeWriter.faults.posixRenameUnsupported = true; };
+  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  for (const int cores : {1, 8}) {
+    SCOPED_TRACE(testing::Message() << cores << " cores");
+    const ExportRun run = RunExportOn(cores, scenario);
+    const auto renames = [&run](const char* kind) {
+      return std::count_if(run.writerCalls.begin(), run.writerCalls.end(),
+                           [kind](const std::string& call) { return call.starts_with(kind); });
+    };
+    EXPECT_EQ(renames("Rename POSIX"), 1);
+    EXPECT_EQ(renames("Rename plain"), 24);
   }
 }
 

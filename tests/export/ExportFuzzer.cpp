@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeWriterFaults& writerFaults = fakeWriter.faults;
     writerFaults.saveFailsForFrames.insert(saveFails.begin(), saveFails.end());
     writerFaults.savePartlyThenFailsForFrames.insert(partlyFails.begin(), partlyFails.end());
-    writerFaults.replaceFailsOnto.insert(moveFails.begin(), moveFails.end());
+    writerFaults.renameFailsOnto.insert(moveFails.begin(), moveFails.end());
     writerFaults.createNewFileFails = noTemporaryFile;
     writerFaults.namesTakenBeforeCreating = namesTaken;
     if (diskRoomInFrames >= 0) {

@@ -92,12 +92,12 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
   }
 }
 
-// The moves of temporary files over frame names, in the order they were made.
+// The renames of temporary files over frame names, in the order they were made.
 std::vector<std::string> MovesMade() {
   const std::lock_guard lock(fakeWriter.mutex);
   std::vector<std::string> moves;
   for (const std::string& call : fakeWriter.calls) {
-    if (call.starts_with("ReplaceFile")) moves.push_back(call.substr(call.rfind('\\') + 1));
+    if (call.starts_with("Rename")) moves.push_back(call.substr(call.rfind('\\') + 1));
   }
   return moves;
 }

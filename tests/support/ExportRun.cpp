@@ -34,6 +34,7 @@ ExportRun RunScenario(const ExportScenario& scenario,
   run.files = fakeWriter.files;
   run.peakSavesRunning = fakeWriter.peakSavesRunning;
   run.writerCalls = fakeWriter.calls;
+  run.pauses = fakeWriter.pauses;
   exportSettings = settingsBefore;
   return run;
 }

@@ -29,7 +29,8 @@ struct ExportRun {
   int framesFetched = 0;
   int peakSavesRunning = 0;
   std::vector<std::string> writerCalls;
-  std::string leftovers;  // what the export failed to release, or rules it broke
+  std::vector<int> pauses;  // before renames tried again, in milliseconds
+  std::string leftovers;    // what the export failed to release, or rules it broke
 };
 
 // Runs the scenario through the export on a machine of `cores` cores (1:

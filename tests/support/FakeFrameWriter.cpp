@@ -182,13 +182,23 @@ std::chrono::microseconds SaveTime(int frameNumber) {
   return faults.saveTime * ((static_cast<unsigned>(frameNumber) * 7u + 3u) % 4u);
 }
 
-std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* encoder) {
+// A temporary file held open by the writer.
+struct FakeOpenFile {
+  std::u16string path;
+  bool markedForDeletion = true;
+};
+
+FakeOpenFile* AsOpenFile(void* file) { return static_cast<FakeOpenFile*>(file); }
+
+std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder) {
   const auto* object = static_cast<const FakeBitmap*>(bitmap);
   std::chrono::microseconds saveTime{0};
-  FakeFile file;
+  FakeFile saved;
   int frameNumber = -1;
+  std::u16string path;
   {
     const Lock lock(fakeWriter.mutex);
+    path = AsOpenFile(file)->path;
     Record("Save " + Shown(path));
     fakeWriter.lastSavedPath = path;
     fakeWriter.lastSavedEncoderId = encoder->data1;
@@ -197,11 +207,11 @@ std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* 
     if (fakeWriter.newFiles.erase(path) == 0) {
       Violation("save into " + Shown(path) + ", which is not a new temporary file");
     }
-    file.width = object->width;
-    file.height = object->height;
-    file.pixels.assign(object->pixels,
-                       object->pixels + static_cast<std::size_t>(object->width) * object->height);
-    frameNumber = FrameNumberOfPixels(file.pixels);
+    saved.width = object->width;
+    saved.height = object->height;
+    saved.pixels.assign(object->pixels,
+                        object->pixels + static_cast<std::size_t>(object->width) * object->height);
+    frameNumber = FrameNumberOfPixels(saved.pixels);
     saveTime = SaveTime(frameNumber);
     fakeWriter.peakSavesRunning = std::max(fakeWriter.peakSavesRunning, ++fakeWriter.savesRunning);
   }
@@ -219,19 +229,19 @@ std::int32_t SaveBitmap(void* bitmap, const char16_t* path, const EncoderClsid* 
   const std::uint64_t used = BytesOnDisk() - fakeWriter.files[path].pixels.size() * 4;
   const std::uint64_t room = faults.diskBytes > used ? (faults.diskBytes - used) / 4 : 0;
   const bool partly = faults.savePartlyThenFailsForFrames.count(frameNumber) != 0;
-  if (partly || room < file.pixels.size()) {
-    file.pixels.resize(partly ? std::min<std::size_t>(room, file.pixels.size() / 2) : room);
-    file.complete = false;
-    fakeWriter.files[path] = file;
+  if (partly || room < saved.pixels.size()) {
+    saved.pixels.resize(partly ? std::min<std::size_t>(room, saved.pixels.size() / 2) : room);
+    saved.complete = false;
+    fakeWriter.files[path] = saved;
     return 7;
   }
-  fakeWriter.files[path] = file;
+  fakeWriter.files[path] = saved;
   return kGdiplusOk;
 }
 
-NewFileResult CreateNewFile(const char16_t* path) {
+NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
   const Lock lock(fakeWriter.mutex);
-  Record("CreateNewFile " + Shown(path));
+  Record("CreateTemporaryFile " + Shown(path));
   if (!IsTemporaryName(path)) Violation("new file " + Shown(path) + " is not a temporary name");
   if (fakeWriter.faults.createNewFileFails) return NewFileResult::failed;
   if (fakeWriter.faults.namesTakenBeforeCreating > 0) {
@@ -241,38 +251,69 @@ NewFileResult CreateNewFile(const char16_t* path) {
   if (fakeWriter.files.count(path) != 0) return NewFileResult::nameTaken;
   fakeWriter.files[path] = FakeFile{};
   fakeWriter.newFiles.insert(path);
+  ++fakeWriter.openFiles;
+  *file = new FakeOpenFile{path};
   return NewFileResult::created;
 }
 
-bool ReplaceFile(const char16_t* from, const char16_t* to) {
+LastingObstacle LastingObstacleAt(const char16_t* path) {
   const Lock lock(fakeWriter.mutex);
-  Record("ReplaceFile " + Shown(from) + " -> " + Shown(to));
-  FakeFiles& files = fakeWriter.files;
-  const auto source = files.find(from);
-  if (source == files.end()) {
-    Violation("move of " + Shown(from) + ", which does not exist");
-    return false;
-  }
-  if (!source->second.complete) Violation("a partly written file put under " + Shown(to));
-  const auto target = files.find(to);
-  if (target != files.end() && (target->second.isFolder || target->second.readOnly)) {
-    return false;
-  }
-  if (fakeWriter.faults.replaceFailsOnto.count(to) != 0) return false;
-  FakeFile moved = std::move(source->second);
-  files.erase(source);
-  files[to] = std::move(moved);
-  return true;
+  const auto found = fakeWriter.files.find(path);
+  if (found == fakeWriter.files.end()) return LastingObstacle::none;
+  if (found->second.isFolder) return LastingObstacle::folder;
+  return found->second.readOnly ? LastingObstacle::readOnlyFile : LastingObstacle::none;
 }
 
-bool DeleteFile(const char16_t* path) {
+// As Windows answers: a folder or a read-only file at the name refuses the
+// rename with access denied, as a file that another program holds does.
+RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics) {
   const Lock lock(fakeWriter.mutex);
-  Record("DeleteFile " + Shown(path));
-  fakeWriter.newFiles.erase(path);
-  const auto file = fakeWriter.files.find(path);
-  if (file == fakeWriter.files.end() || file->second.isFolder) return false;
-  fakeWriter.files.erase(file);
-  return true;
+  FakeOpenFile* const open = AsOpenFile(file);
+  Record(std::string("Rename ") + (posixSemantics ? "POSIX " : "plain ") + Shown(open->path) +
+         " -> " + Shown(path));
+  FakeWriterFaults& faults = fakeWriter.faults;
+  if (posixSemantics && faults.posixRenameUnsupported) return RenameResult::notSupported;
+  FakeFiles& files = fakeWriter.files;
+  const auto source = files.find(open->path);
+  if (source == files.end()) {
+    Violation("rename of " + Shown(open->path) + ", which does not exist");
+    return RenameResult::failed;
+  }
+  if (!source->second.complete) Violation("a partly written file put under " + Shown(path));
+  if (faults.renameFailsOnto.count(path) != 0) return RenameResult::failed;
+  const auto refusals = faults.renameRefusalsOnto.find(path);
+  if (refusals != faults.renameRefusalsOnto.end() && refusals->second > 0) {
+    --refusals->second;
+    return RenameResult::refusedForNow;
+  }
+  const auto target = files.find(path);
+  if (target != files.end() && (target->second.isFolder || target->second.readOnly)) {
+    return RenameResult::refusedForNow;
+  }
+  FakeFile moved = std::move(source->second);
+  files.erase(source);
+  files[path] = std::move(moved);
+  open->path = path;
+  open->markedForDeletion = false;
+  return RenameResult::renamed;
+}
+
+void CloseFile(void* file) {
+  const Lock lock(fakeWriter.mutex);
+  FakeOpenFile* const open = AsOpenFile(file);
+  Record("Close " + Shown(open->path));
+  if (open->markedForDeletion) {
+    fakeWriter.files.erase(open->path);
+    fakeWriter.newFiles.erase(open->path);
+  }
+  --fakeWriter.openFiles;
+  delete open;
+}
+
+void Pause(int milliseconds) {
+  const Lock lock(fakeWriter.mutex);
+  Record("Pause " + std::to_string(milliseconds));
+  fakeWriter.pauses.push_back(milliseconds);
 }
 
 std::uint32_t ProcessNumber() { return 4242; }
@@ -289,10 +330,12 @@ constexpr FrameWriterPlatform kFakePlatform = {
     .allocateEncoderList = AllocateEncoderList,
     .freeEncoderList = FreeEncoderList,
     .getEncoderList = GetEncoderList,
-    .saveBitmap = SaveBitmap,
-    .createNewFile = CreateNewFile,
-    .replaceFile = ReplaceFile,
-    .deleteFile = DeleteFile,
+    .createTemporaryFile = CreateTemporaryFile,
+    .saveBitmapToFile = SaveBitmapToFile,
+    .lastingObstacleAt = LastingObstacleAt,
+    .renameFileOver = RenameFileOver,
+    .closeFile = CloseFile,
+    .pause = Pause,
     .processNumber = ProcessNumber,
 };
 
@@ -326,6 +369,8 @@ void ResetFakeFrameWriter() {
   fakeWriter.liveEncoderLists = fakeWriter.savesRunning = fakeWriter.peakSavesRunning = 0;
   fakeWriter.shutdownToken = 0;
   fakeWriter.newFiles.clear();
+  fakeWriter.openFiles = 0;
+  fakeWriter.pauses.clear();
   fakeWriter.bufferAtLastFree.clear();
   fakeWriter.lastBufferBytes = 0;
   fakeWriter.lastBitmapScan0 = fakeWriter.lastBuffer = nullptr;
@@ -366,6 +411,7 @@ std::string FakeWriterLeftovers() {
   if (fakeWriter.liveBuffers != 0) wrong += "a frame buffer left allocated; ";
   if (fakeWriter.liveBitmaps != 0) wrong += "a bitmap left undeleted; ";
   if (fakeWriter.liveEncoderLists != 0) wrong += "an encoder list left allocated; ";
+  if (fakeWriter.openFiles != 0) wrong += "a temporary file left open; ";
   for (const std::u16string& path : TemporaryFilesLeft(fakeWriter.files)) {
     wrong += "temporary file " + Narrow(path) + " left behind; ";
   }

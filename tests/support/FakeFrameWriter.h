@@ -2,7 +2,8 @@
 // GDI+, global memory and a small file system in memory, safe to call from
 // every encoding thread at once. It records each call, checks the rules the
 // writer must keep (no bitmap without GDI+, no buffer freed under its
-// bitmap, no save except into a new temporary file), and fails on request.
+// bitmap, no save except into a new temporary file), answers as Windows
+// does, and fails on request.
 #pragma once
 
 #include <chrono>
@@ -20,7 +21,7 @@
 // A file of the fake file system. A saved file holds the bitmap's pixels.
 struct FakeFile {
   bool isFolder = false;
-  bool readOnly = false;  // a move over it fails, as Windows refuses it
+  bool readOnly = false;  // a rename over it is refused, as Windows refuses it
   bool complete = true;   // false: a save wrote part of it, then failed
   int width = 0;
   int height = 0;
@@ -56,8 +57,12 @@ struct FakeWriterFaults {
   std::set<int> savePartlyThenFailsForFrames{};  // writes half the file, then fails
   bool createNewFileFails = false;               // as in a folder that does not exist
   int namesTakenBeforeCreating = 0;              // so many CREATE_NEW calls find a file there
-  std::set<std::u16string> replaceFailsOnto{};   // moves onto these paths fail
-  std::uint64_t diskBytes = UINT64_MAX;          // a save past this writes what fits and fails
+  std::set<std::u16string> renameFailsOnto{};    // renames onto these paths fail for good
+  // So many renames onto a path are refused, as while another program
+  // holds the file there open: access denied or a sharing violation.
+  std::map<std::u16string, int> renameRefusalsOnto{};
+  bool posixRenameUnsupported = false;   // as on FAT, a network share or an older Windows
+  std::uint64_t diskBytes = UINT64_MAX;  // a save past this writes what fits and fails
   // Saves that take time, 0 to 3 save times by frame, so that frames finish
   // out of order by chance: only for the fuzzer, which tries many orders.
   // A test that needs an order holds the saves at the gate instead (see
@@ -83,7 +88,9 @@ struct FakeFrameWriter {
   int savesRunning = 0;
   int peakSavesRunning = 0;
   std::uintptr_t shutdownToken = 0;
-  std::set<std::u16string> newFiles;  // made by createNewFile and not yet saved over
+  std::set<std::u16string> newFiles;  // made by createTemporaryFile and not yet saved over
+  int openFiles = 0;                  // temporary files made and not yet closed
+  std::vector<int> pauses;            // milliseconds, in the order they were asked for
   std::vector<std::uint32_t> bufferAtLastFree;
   std::size_t lastBufferBytes = 0;
   void* lastBitmapScan0 = nullptr;
