@@ -16,8 +16,8 @@
 #include "encode/ConvertFrameToArgb.h"
 #include "encode/FindPngEncoder.h"
 #include "encode/GdiplusFrameWriter.h"
-#include "encode/SavePngFrameWith.h"
 #include "encode/SavePngFrame.h"
+#include "encode/SavePngFrameWith.h"
 
 namespace {
 

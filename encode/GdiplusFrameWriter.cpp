@@ -168,8 +168,8 @@ RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantic
   rename->RootDirectory = nullptr;
   rename->FileNameLength = nameBytes;
   std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(WCHAR));
-  if (SetFileInformationByHandle(handle, posixSemantics ? kFileRenameInfoEx : FileRenameInfo, rename,
-                                 static_cast<DWORD>(record.size()))) {
+  if (SetFileInformationByHandle(handle, posixSemantics ? kFileRenameInfoEx : FileRenameInfo,
+                                 rename, static_cast<DWORD>(record.size()))) {
     return RenameResult::renamed;
   }
   const DWORD error = GetLastError();
