@@ -6,6 +6,7 @@
 
 FileSnapshot SnapshotMatchingFiles(const OutputFilePattern& pattern) {
   FileSnapshot files;
+  if (!pattern.splits) return files;
   // Wildcards in the name itself would widen the search; the check below
   // keeps only true matches.
   const std::u16string search = pattern.directory + u"*";

@@ -9,9 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// The number format a plug-in starts with.
-inline constexpr std::u16string_view kDefaultNumberFormat = u"_%05d";
-
 // The file names, without the folder, that the frames frameIndexes get when
 // exported to savePath with numberFormat: composed by the plug-in's own
 // formatter and path split, in ascending frame order, each name once (a

@@ -4,13 +4,14 @@
 #include <new>
 
 #include "host/MessageText.h"
+#include "plugin/OutputJob.h"
 
 PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes) {
   PreloadSize size;
   // At most a million frames of 64 Mpixels: 2^49 bytes, far from overflowing.
   size.bytes = static_cast<std::uint64_t>(frameCount < 0 ? 0 : frameCount) *
                static_cast<std::uint64_t>(width < 0 ? 0 : width) *
-               static_cast<std::uint64_t>(height < 0 ? 0 : height) * 8;
+               static_cast<std::uint64_t>(height < 0 ? 0 : height) * kHf64BytesPerPixel;
   const std::uint64_t limit = freeBytes / 4 * 3 + freeBytes % 4 * 3 / 4;
   size.fits = size.bytes <= limit;
   if (!size.fits)

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "host/MessageText.h"
+#include "plugin/OutputJob.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the file's binary16 values are read in place as little-endian words");
@@ -35,7 +36,7 @@ RawFrameFileCheck CheckRawFrameFile(std::FILE* file, int width, int height, int 
     check.error = u"the frame size must be positive";
     return check;
   }
-  const std::uint64_t frameBytes = static_cast<std::uint64_t>(width) * height * 8;
+  const std::uint64_t frameBytes = static_cast<std::uint64_t>(width) * height * kHf64BytesPerPixel;
   if (!SeekTo(file, 0, SEEK_END)) {
     check.error = u"its size cannot be read";
     return check;
@@ -75,6 +76,6 @@ bool ReadRawFrame(const RawFrameFile& frames, int frameIndex, std::uint16_t* pix
 }
 
 bool WriteRawFrame(std::FILE* file, const std::uint16_t* pixels, int width, int height) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * 8;
+  const std::size_t bytes = static_cast<std::size_t>(width) * height * kHf64BytesPerPixel;
   return std::fwrite(pixels, 1, bytes, file) == bytes;
 }

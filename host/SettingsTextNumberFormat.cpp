@@ -1,11 +1,8 @@
 #include "host/SettingsTextNumberFormat.h"
 
-#include "host/FrameFileNames.h"
+#include "settings/FileNamingTexts.h"
 
 namespace {
-
-constexpr std::u16string_view kFormatLabel = u"連番追加書式: ";
-constexpr std::u16string_view kDivideLabel = u", RGBをAで割る: ";
 
 bool IsDecimal(std::u16string_view text) {
   if (!text.empty() && text.front() == u'-') text.remove_prefix(1);
@@ -18,11 +15,14 @@ bool IsDecimal(std::u16string_view text) {
 }  // namespace
 
 std::optional<std::u16string> NumberFormatOfSettingsText(std::u16string_view text) {
-  if (text.substr(0, kFormatLabel.size()) != kFormatLabel) return std::nullopt;
-  const std::size_t divide = text.rfind(kDivideLabel);
-  if (divide == std::u16string_view::npos || divide < kFormatLabel.size()) return std::nullopt;
-  if (!IsDecimal(text.substr(divide + kDivideLabel.size()))) return std::nullopt;
-  return std::u16string(text.substr(kFormatLabel.size(), divide - kFormatLabel.size()));
+  if (text.substr(0, kSettingsTextFormatLabel.size()) != kSettingsTextFormatLabel)
+    return std::nullopt;
+  const std::size_t divide = text.rfind(kSettingsTextDivideLabel);
+  if (divide == std::u16string_view::npos || divide < kSettingsTextFormatLabel.size())
+    return std::nullopt;
+  if (!IsDecimal(text.substr(divide + kSettingsTextDivideLabel.size()))) return std::nullopt;
+  return std::u16string(
+      text.substr(kSettingsTextFormatLabel.size(), divide - kSettingsTextFormatLabel.size()));
 }
 
 std::u16string NumberFormatOfExport(const std::optional<std::u16string>& settingsText,

@@ -17,6 +17,7 @@ TEST(OutputFilePattern, SplitsLikeTheFrameNames) {
   };
   for (const Case& c : cases) {
     const OutputFilePattern pattern = OutputFilePatternFor(c.savePath);
+    EXPECT_TRUE(pattern.splits);
     EXPECT_EQ(pattern.directory, c.directory);
     EXPECT_EQ(pattern.baseName, c.baseName);
     EXPECT_EQ(pattern.extension, c.extension);
@@ -32,6 +33,17 @@ TEST(OutputFilePattern, MatchesFrameFilesOnly) {
   EXPECT_FALSE(MatchesOutputFilePattern(pattern, u"take_00000.png"));
   EXPECT_FALSE(MatchesOutputFilePattern(pattern, u"shot"));
   EXPECT_FALSE(MatchesOutputFilePattern(pattern, u"sh.png"));
+}
+
+TEST(OutputFilePattern, ASavePathThePluginCannotSplitMatchesNothing) {
+  // The plug-in writes no frame for these, so no file can be one of theirs.
+  for (const std::u16string& savePath : {u"Z:\\" + std::u16string(4100, u'a') + u".png",
+                                         u"Z:\\seq\\" + std::u16string(260, u'a') + u".png"}) {
+    const OutputFilePattern pattern = OutputFilePatternFor(savePath);
+    EXPECT_FALSE(pattern.splits);
+    EXPECT_FALSE(MatchesOutputFilePattern(pattern, u"shot_00000.png"));
+    EXPECT_FALSE(MatchesOutputFilePattern(pattern, u""));
+  }
 }
 
 }  // namespace
