@@ -9,6 +9,8 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "host/core/ContactSheetLayout.h"
@@ -20,20 +22,21 @@ namespace {
 
 constexpr int kCheckerSquare = 8;
 
-bool FindPngEncoderClsid(CLSID& clsid) {
+// By the format's GUID, not by MIME type as the plug-in must: the sheet is
+// the host's own, and the GUID is the key GDI+ files its codecs under.
+std::optional<CLSID> PngEncoderClsid() {
   UINT count = 0, bytes = 0;
   Gdiplus::GetImageEncodersSize(&count, &bytes);
-  if (bytes == 0) return false;
+  if (bytes == 0) return std::nullopt;
   std::vector<unsigned char> block(bytes);
   auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && std::wstring_view(codecs[i].MimeType) == L"image/png") {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
+  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return std::nullopt;
+  const std::span<const Gdiplus::ImageCodecInfo> encoders(codecs, count);
+  const auto png = std::find_if(encoders.begin(), encoders.end(), [](const auto& encoder) {
+    return IsEqualGUID(encoder.FormatID, Gdiplus::ImageFormatPNG);
+  });
+  if (png == encoders.end()) return std::nullopt;
+  return png->Clsid;
 }
 
 void DrawCheckerboard(Gdiplus::Graphics& graphics, int width, int height) {
@@ -84,12 +87,12 @@ ContactSheetResult DrawSheet(const std::vector<std::u16string>& framePaths,
       ++result.shown;
     }
   }
-  CLSID png;
-  if (!FindPngEncoderClsid(png)) {
+  const std::optional<CLSID> png = PngEncoderClsid();
+  if (!png) {
     result.error = u"GDI+ has no PNG encoder";
     return result;
   }
-  if (sheet.Save(AsWide(sheetPath), &png, nullptr) != Gdiplus::Ok) {
+  if (sheet.Save(AsWide(sheetPath), &*png, nullptr) != Gdiplus::Ok) {
     result.error = u"cannot save the contact sheet as \"" + sheetPath + u"\"";
     return result;
   }
