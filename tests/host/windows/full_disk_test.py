@@ -21,6 +21,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "support"))
 import hf64_reference  # noqa: E402
 import host_end_to_end_test as end_to_end  # noqa: E402
 from host_end_to_end_test import EXIT_PLUGIN_FAILED, HostTestCase, decode_png, run_host  # noqa: E402
