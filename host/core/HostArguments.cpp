@@ -8,6 +8,28 @@
 
 namespace {
 
+// The commands with the arguments they take: PLUGIN, and for export
+// SAVE_PATH.
+struct CommandSpec {
+  std::u16string_view name;
+  HostCommand command;
+  std::size_t positional;
+};
+
+constexpr std::array kCommands{
+    CommandSpec{u"info", HostCommand::info, 1},
+    CommandSpec{u"config", HostCommand::config, 1},
+    CommandSpec{u"export", HostCommand::exportFrames, 2},
+    CommandSpec{u"clip", HostCommand::clip, 0},
+    CommandSpec{u"bench", HostCommand::bench, 1},
+};
+
+const CommandSpec* FindCommand(std::u16string_view name) {
+  for (const CommandSpec& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
 enum class OptionKind { number, text, onOff, flag };
 
 struct OptionSpec {
@@ -15,22 +37,30 @@ struct OptionSpec {
   OptionKind kind;
   bool forExport;
   bool forClip;
+  bool forBench;
 };
 
 constexpr std::array kOptions{
-    OptionSpec{u"--width", OptionKind::number, true, true},
-    OptionSpec{u"--height", OptionKind::number, true, true},
-    OptionSpec{u"--frames", OptionKind::number, true, true},
-    OptionSpec{u"--out", OptionKind::text, false, true},
-    OptionSpec{u"--input", OptionKind::text, true, false},
-    OptionSpec{u"--number-format", OptionKind::text, true, false},
-    OptionSpec{u"--divide", OptionKind::onOff, true, false},
-    OptionSpec{u"--config", OptionKind::flag, true, false},
-    OptionSpec{u"--contact-sheet", OptionKind::text, true, false},
-    OptionSpec{u"--abort-after", OptionKind::number, true, false},
-    OptionSpec{u"--preload", OptionKind::flag, true, false},
-    OptionSpec{u"--summary-json", OptionKind::text, true, false},
+    OptionSpec{u"--width", OptionKind::number, true, true, true},
+    OptionSpec{u"--height", OptionKind::number, true, true, true},
+    OptionSpec{u"--frames", OptionKind::number, true, true, true},
+    OptionSpec{u"--out", OptionKind::text, false, true, false},
+    OptionSpec{u"--input", OptionKind::text, true, false, false},
+    OptionSpec{u"--number-format", OptionKind::text, true, false, false},
+    OptionSpec{u"--divide", OptionKind::onOff, true, false, false},
+    OptionSpec{u"--config", OptionKind::flag, true, false, false},
+    OptionSpec{u"--contact-sheet", OptionKind::text, true, false, false},
+    OptionSpec{u"--abort-after", OptionKind::number, true, false, false},
+    OptionSpec{u"--preload", OptionKind::flag, true, false, false},
+    OptionSpec{u"--summary-json", OptionKind::text, true, false, true},
+    OptionSpec{u"--folder", OptionKind::text, false, false, true},
 };
+
+// bench's frames: the size that bench/export-throughput.sh measures, and
+// enough frames that the run on every core lasts long enough to time.
+constexpr int kBenchWidth = 1920;
+constexpr int kBenchHeight = 1080;
+constexpr int kBenchFrames = 120;
 
 const OptionSpec* FindOption(std::u16string_view name) {
   for (const OptionSpec& option : kOptions)
@@ -100,6 +130,7 @@ struct Parser {
     else if (name == u"--number-format") arguments.numberFormat = std::u16string(value);
     else if (name == u"--contact-sheet") arguments.contactSheetPath = value;
     else if (name == u"--summary-json") arguments.summaryJsonPath = value;
+    else if (name == u"--folder") arguments.folderPath = value;
     return true;
   }
 
@@ -110,21 +141,14 @@ struct Parser {
       arguments.command = HostCommand::help;
       return true;
     }
-    std::size_t positionalWanted;
-    if (command == u"info") {
-      arguments.command = HostCommand::info;
-      positionalWanted = 1;
-    } else if (command == u"config") {
-      arguments.command = HostCommand::config;
-      positionalWanted = 1;
-    } else if (command == u"export") {
-      arguments.command = HostCommand::exportFrames;
-      positionalWanted = 2;
-    } else if (command == u"clip") {
-      arguments.command = HostCommand::clip;
-      positionalWanted = 0;
-    } else {
-      return Fail(u"unknown command \"" + command + u"\"");
+    const CommandSpec* spec = FindCommand(command);
+    if (!spec) return Fail(u"unknown command \"" + command + u"\"");
+    arguments.command = spec->command;
+    const std::size_t positionalWanted = spec->positional;
+    if (arguments.command == HostCommand::bench) {
+      arguments.width = kBenchWidth;
+      arguments.height = kBenchHeight;
+      arguments.frameCount = kBenchFrames;
     }
 
     std::vector<std::u16string> positional;
@@ -140,6 +164,7 @@ struct Parser {
       if (!option) return Fail(u"unknown option " + std::u16string(name));
       const bool applies = arguments.command == HostCommand::exportFrames ? option->forExport
                            : arguments.command == HostCommand::clip       ? option->forClip
+                           : arguments.command == HostCommand::bench      ? option->forBench
                                                                           : false;
       if (!applies) return Fail(std::u16string(name) + u" does not go with " + command);
       for (std::u16string_view earlier : seen)
@@ -174,6 +199,8 @@ struct Parser {
 
     if (arguments.command == HostCommand::clip && arguments.outPath.empty())
       return Fail(u"clip needs --out FILE");
+    if (arguments.command == HostCommand::bench && arguments.frameCount == 0)
+      return Fail(u"bench needs at least one frame");
     const bool widthGiven = Given(u"--width");
     const bool heightGiven = Given(u"--height");
     if (!arguments.inputPath.empty() && !(widthGiven && heightGiven))
@@ -227,6 +254,15 @@ const char16_t* HostUsageText() {
          u"                             scripts; a run that stops before the export leaves none\n"
          u"  pevrosa-host clip --out FILE [--width W] [--height H] [--frames N]\n"
          u"      writes the demo clip's frames as a raw HF64 file\n"
+         u"  pevrosa-host bench PLUGIN [options]\n"
+         u"      exports the demo clip with its frames preloaded, once on one core and\n"
+         u"      once on all, and prints the frames per second of each, the speed-up,\n"
+         u"      the processor and the Windows version\n"
+         u"      --frames N             frame count (default 120)\n"
+         u"      --width W --height H   frame size (default 1920 x 1080)\n"
+         u"      --folder FOLDER        write the frames there and keep them (default: a\n"
+         u"                             temporary folder, removed afterwards)\n"
+         u"      --summary-json FILE    also write the figures as JSON (UTF-8) to FILE\n"
          u"  pevrosa-host help\n"
          u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments, or\n"
          u"  frames too many to preload; 3 the plug-in file does not load or is not an\n"

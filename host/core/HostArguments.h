@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-enum class HostCommand { help, info, config, exportFrames, clip };
+enum class HostCommand { help, info, config, exportFrames, clip, bench };
 
 struct HostArguments {
   HostCommand command = HostCommand::help;
-  std::u16string pluginPath;  // info, config, export
+  std::u16string pluginPath;  // info, config, export, bench
   std::u16string savePath;    // export
   std::u16string outPath;     // clip: the raw HF64 file to write
   std::u16string inputPath;   // export: raw HF64 frames instead of the demo clip
   std::u16string contactSheetPath;
-  std::u16string summaryJsonPath;  // export: the summary as JSON, for scripts
+  std::u16string summaryJsonPath;  // export, bench: the summary as JSON, for scripts
+  std::u16string folderPath;       // bench: where the frames go; empty: a temporary folder
+  // The defaults are the demo clip's; bench's are 1920 x 1080 and 120 frames.
   int width = 320;
   int height = 180;
   int frameCount = 48;  // for a raw input: all of its frames unless given

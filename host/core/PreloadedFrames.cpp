@@ -6,7 +6,8 @@
 #include "host/core/MessageText.h"
 #include "plugin/OutputJob.h"
 
-PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes) {
+PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes,
+                             std::u16string_view advice) {
   PreloadSize size;
   // At most a million frames of 64 Mpixels: 2^49 bytes, far from overflowing.
   size.bytes = static_cast<std::uint64_t>(frameCount < 0 ? 0 : frameCount) *
@@ -18,8 +19,8 @@ PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_
     size.error = u"cannot preload " + CountText(frameCount, u"frame") + u" of " +
                  DecimalText(width) + u" x " + DecimalText(height) + u": they need " +
                  MebibyteText(size.bytes) + u", more than the " + MebibyteText(limit) +
-                 u" (three quarters of the free memory) that preloading may take; export "
-                 u"fewer frames, or without --preload";
+                 u" (three quarters of the free memory) that preloading may take; " +
+                 std::u16string(advice);
   return size;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct PreloadSize {
   bool fits = false;
@@ -19,7 +20,11 @@ struct PreloadSize {
 // it. The rest is for the plug-in's frames in flight and its encoders, and
 // for the system: frames that crowd those out get paged out again (or, on
 // Linux under Wine, the process killed) and the export would measure that.
-PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes);
+// The error ends with `advice`, what to do instead.
+inline constexpr std::u16string_view kExportPreloadAdvice =
+    u"export fewer frames, or without --preload";
+PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes,
+                             std::u16string_view advice = kExportPreloadAdvice);
 
 // The frames, back to back in one block.
 class PreloadedFrames {

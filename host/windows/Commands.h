@@ -7,3 +7,4 @@ int RunInfoCommand(const HostArguments& arguments);
 int RunConfigCommand(const HostArguments& arguments);
 int RunClipCommand(const HostArguments& arguments);
 int RunExportCommand(const HostArguments& arguments);
+int RunBenchCommand(const HostArguments& arguments);

@@ -58,16 +58,10 @@ std::vector<std::u16string> PathsIn(const std::u16string& folder,
 
 int RunExportCommand(const HostArguments& arguments) {
   SummaryFile summaryFile;
-  if (!arguments.summaryJsonPath.empty() &&
-      !OpenSummaryFile(FullPath(arguments.summaryJsonPath), summaryFile))
-    return kExitOtherFailure;
+  if (!OpenSummaryFile(arguments.summaryJsonPath, summaryFile)) return kExitOtherFailure;
 
   LoadedPlugin plugin;
-  if (!LoadPluginOrSay(arguments.pluginPath, plugin)) return kExitPluginUnusable;
-  if (!plugin.table->outputEntry) {
-    PrintError(u"pevrosa-host: the plug-in has no output entry point\n");
-    return kExitPluginUnusable;
-  }
+  if (!LoadPluginToExportOrSay(arguments.pluginPath, plugin)) return kExitPluginUnusable;
 
   RawInput input;
   int frameCount = arguments.frameCount;

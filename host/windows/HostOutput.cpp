@@ -47,10 +47,11 @@ SummaryFile::~SummaryFile() {
 }
 
 bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary) {
-  summary.path = path;
-  summary.file = _wfopen(AsWide(path), L"wb");
+  if (path.empty()) return true;
+  summary.path = FullPath(path);
+  summary.file = _wfopen(AsWide(summary.path), L"wb");
   if (summary.file) return true;
-  PrintError(u"pevrosa-host: cannot create the summary file \"" + path + u"\"\n");
+  PrintError(u"pevrosa-host: cannot create the summary file \"" + summary.path + u"\"\n");
   return false;
 }
 

@@ -31,7 +31,9 @@ struct SummaryFile {
   ~SummaryFile();  // a file still open holds no summary: it is removed
 };
 
-// Creates or empties the file at path; false after saying why not.
+// Creates or empties the file at path (made full first); true without
+// doing anything when path is empty (no file asked for); false after saying
+// why not.
 bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary);
 
 // Writes the summary and closes the file; false after saying why not.

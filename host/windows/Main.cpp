@@ -24,6 +24,7 @@ int wmain(int argc, wchar_t** argv) {
     case HostCommand::config: return RunConfigCommand(parsed.arguments);
     case HostCommand::exportFrames: return RunExportCommand(parsed.arguments);
     case HostCommand::clip: return RunClipCommand(parsed.arguments);
+    case HostCommand::bench: return RunBenchCommand(parsed.arguments);
   }
   return kExitBadArguments;
 }

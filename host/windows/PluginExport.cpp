@@ -11,6 +11,7 @@
 #include "host/core/DemoClip.h"
 #include "host/core/MessageText.h"
 #include "host/windows/HostOutput.h"
+#include "host/windows/Win32.h"
 #include "plugin/OutputJob.h"
 
 namespace {
@@ -29,10 +30,8 @@ ProcessMemoryCounters QueryProcessMemory() {
 // Whether the pagefile peak is only the current usage (so under Wine).
 bool PagefilePeakIsCurrentUsage() {
   // Wine 8 fills both from the process's anonymous resident memory and swap
-  // as Linux counts them now; Linux keeps no peak of those. Wine's ntdll
-  // names itself with this export, which Windows' does not have.
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  // as Linux counts them now; Linux keeps no peak of those.
+  return WineVersion().has_value();
 }
 
 // Physical memory free now, as GlobalMemoryStatusEx reports it; 0 if unknown.
@@ -158,11 +157,11 @@ CallbackTally FinishExportCallbacks() {
 }  // namespace
 
 int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawFrames,
-                        int frameCount, PreloadedFrames& frames) {
+                        int frameCount, PreloadedFrames& frames, std::u16string_view advice) {
   std::uint64_t freeMemory = FreePhysicalMemory();
   if (freeMemory == 0) freeMemory = UINT64_MAX;  // unknown: the allocation will tell
   const PreloadSize size =
-      CheckPreloadSize(frameCount, arguments.width, arguments.height, freeMemory);
+      CheckPreloadSize(frameCount, arguments.width, arguments.height, freeMemory, advice);
   if (!size.fits) {
     PrintError(u"pevrosa-host: " + size.error + u"\n");
     return kExitBadArguments;
@@ -173,8 +172,8 @@ int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawF
       static_cast<std::uint64_t>(arguments.width) * arguments.height * kHf64BytesPerPixel;
   if (!frames.Allocate(frameCount, frameBytes)) {
     PrintError(u"pevrosa-host: cannot preload " + CountText(frameCount, u"frame") + u": " +
-               MebibyteText(size.bytes) +
-               u" of memory cannot be had; export fewer frames, or without --preload\n");
+               MebibyteText(size.bytes) + u" of memory cannot be had; " + std::u16string(advice) +
+               u"\n");
     return kExitBadArguments;
   }
   for (int i = 0; i < frameCount; ++i) {

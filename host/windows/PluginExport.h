@@ -37,11 +37,13 @@ struct CallbackTally {
   bool abortedByCtrlC = false;
 };
 
-// --preload: frameCount frames from rawFrames, or from the demo clip when it
-// is null, into frames, after checking that they fit in memory.
-// kExitSuccess, or the exit status after saying why not.
+// --preload: frameCount frames of the arguments' size from rawFrames, or
+// from the demo clip when it is null, into frames, after checking that they
+// fit in memory. kExitSuccess, or the exit status after saying why not and
+// what to do instead (advice).
 int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawFrames,
-                        int frameCount, PreloadedFrames& frames);
+                        int frameCount, PreloadedFrames& frames,
+                        std::u16string_view advice = kExportPreloadAdvice);
 
 // The plug-in's output entry point over a job of supply's frames to
 // savePath: its answer, the time and the memory around it and what the

@@ -41,6 +41,13 @@ bool LoadPluginOrSay(const std::u16string& path, LoadedPlugin& plugin) {
   return true;
 }
 
+bool LoadPluginToExportOrSay(const std::u16string& path, LoadedPlugin& plugin) {
+  if (!LoadPluginOrSay(path, plugin)) return false;
+  if (plugin.table->outputEntry) return true;
+  PrintError(u"pevrosa-host: the plug-in has no output entry point\n");
+  return false;
+}
+
 namespace {
 
 constexpr std::size_t kMaxTextLength = 4096;

@@ -32,6 +32,10 @@ PluginLoadResult LoadPlugin(const std::u16string& path);
 // after saying why not.
 bool LoadPluginOrSay(const std::u16string& path, LoadedPlugin& plugin);
 
+// The same for the commands that export: also false, after saying so, when
+// the plug-in has no output entry point.
+bool LoadPluginToExportOrSay(const std::u16string& path, LoadedPlugin& plugin);
+
 // The record's texts are the plug-in's own memory: every read is bounded,
 // so that a text or list that lost its end does not walk the host off into
 // the rest of it.

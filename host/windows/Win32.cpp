@@ -24,3 +24,15 @@ std::u16string SystemErrorText(DWORD error) {
     text.pop_back();
   return (text.empty() ? u"" : text + u" ") + u"(error " + DecimalText(error) + u")";
 }
+
+std::optional<std::u16string> WineVersion() {
+  // Wine's ntdll names itself with this export, which Windows' does not have.
+  using WineGetVersion = const char* (*)();
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto getVersion = ntdll ? reinterpret_cast<WineGetVersion>(reinterpret_cast<void*>(
+                                      GetProcAddress(ntdll, "wine_get_version")))
+                                : nullptr;
+  if (!getVersion) return std::nullopt;
+  const char* version = getVersion();
+  return WidenAscii(version ? version : "");
+}

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
@@ -25,3 +26,6 @@ std::u16string FullPath(const std::u16string& path);
 
 // The system's own text for a Win32 error code, without the trailing newline.
 std::u16string SystemErrorText(DWORD error);
+
+// Wine's version when Wine stands in for Windows; nothing on Windows.
+std::optional<std::u16string> WineVersion();

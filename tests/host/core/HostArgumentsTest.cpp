@@ -84,6 +84,21 @@ TEST(HostArguments, OtherCommands) {
   EXPECT_EQ(clip.outPath, u"c.hf64");
   EXPECT_EQ(clip.frameCount, 5);
   EXPECT_EQ(ParseOk({u"export", u"p", u"s", u"--divide", u"1"}).divideRgbByAlpha, true);
+  const HostArguments bench = ParseOk({u"bench", u"p.auo2"});
+  EXPECT_EQ(bench.command, HostCommand::bench);
+  EXPECT_EQ(bench.pluginPath, u"p.auo2");
+  EXPECT_EQ(bench.width, 1920);
+  EXPECT_EQ(bench.height, 1080);
+  EXPECT_EQ(bench.frameCount, 120);
+  EXPECT_TRUE(bench.folderPath.empty());
+  const HostArguments small =
+      ParseOk({u"bench", u"p", u"--frames=3", u"--width", u"64", u"--height", u"36", u"--folder",
+               u"out", u"--summary-json", u"b.json"});
+  EXPECT_EQ(small.frameCount, 3);
+  EXPECT_EQ(small.width, 64);
+  EXPECT_EQ(small.height, 36);
+  EXPECT_EQ(small.folderPath, u"out");
+  EXPECT_EQ(small.summaryJsonPath, u"b.json");
   EXPECT_EQ(ParseOk({u"export", u"p", u"s", u"--width", u"16384", u"--height", u"4096"}).width,
             16384);
 }
@@ -123,6 +138,11 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"clip", u"--width", u"4"}, u"clip needs --out"},
       {{u"clip", u"--out", u"c", u"--divide", u"on"}, u"--divide does not go with clip"},
       {{u"clip", u"--out", u"c", u"--preload"}, u"--preload does not go with clip"},
+      {{u"bench"}, u"bench needs the plug-in file"},
+      {{u"bench", u"p", u"--frames", u"0"}, u"bench needs at least one frame"},
+      {{u"bench", u"p", u"--preload"}, u"--preload does not go with bench"},
+      {{u"bench", u"p", u"--folder="}, u"needs a file name"},
+      {{u"export", u"p", u"s", u"--folder", u"f"}, u"--folder does not go with export"},
   };
   for (const Case& c : cases) {
     const HostArgumentsResult result = ParseHostArguments(c.words);

@@ -6,7 +6,9 @@ Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest ar
 
 import filecmp
 import json
+import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -364,6 +366,82 @@ class ExportControlTest(HostTestCase):
             beside_summary = json.load(file)
         self.assertEqual(beside_summary["files_written"]["names"],
                          [f"shot_b_{i:05d}.png" for i in range(self.FRAMES_BESIDE)])
+
+
+class BenchTest(HostTestCase):
+    """bench: the demo clip preloaded, exported on one core and on all, at a
+    size small enough to be quick (the default is 120 frames of 1080p)."""
+
+    WIDTH, HEIGHT, FRAMES = 64, 36, 5
+    MEMBERS = ["host_version", "plugin", "processor", "windows_version", "wine_version", "width",
+               "height", "frames", "one_core", "all_cores", "speed_up", "same_files"]
+    RUN_MEMBERS = ["cores", "frames", "seconds", "frames_per_second", "working_set_growth_bytes"]
+
+    def bench(self, *arguments, status=0):
+        summary_path = self.path("bench.json")
+        got, out, err = run_host("bench", PLUGIN, "--width", str(self.WIDTH), "--height",
+                                 str(self.HEIGHT), "--frames", str(self.FRAMES),
+                                 "--summary-json", summary_path, *arguments)
+        self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
+        if status != 0:
+            self.assertFalse(os.path.exists(summary_path), "a failed run left its summary")
+            return out, err, None
+        with open(summary_path, encoding="utf-8") as file:
+            return out, err, json.load(file)
+
+    def test_figures_for_one_core_and_for_all_in_prose_and_json(self):
+        out, _, figures = self.bench()
+        cores = len(os.sched_getaffinity(0))
+        self.assertEqual(list(figures), self.MEMBERS)
+        self.assertEqual(figures["host_version"], PROJECT_VERSION)
+        self.assertEqual(figures["plugin"], f"Pevrosa v{PROJECT_VERSION} by Olvanek")
+        # Wine names the processor as Linux does, from the processor's brand.
+        with open("/proc/cpuinfo", encoding="utf-8") as file:
+            model = re.search(r"^model name\s*: (.*)$", file.read(), re.M).group(1).strip()
+        self.assertEqual(figures["processor"], model)
+        self.assertRegex(figures["windows_version"], r"^\d+\.\d+\.\d+$")
+        wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+        self.assertTrue(wine.startswith(f"wine-{figures['wine_version']}"), wine)
+        self.assertEqual((figures["width"], figures["height"], figures["frames"]),
+                         (self.WIDTH, self.HEIGHT, self.FRAMES))
+        for name, run_cores in [("one_core", 1), ("all_cores", cores)]:
+            with self.subTest(name):
+                run = figures[name]
+                self.assertEqual(list(run), self.RUN_MEMBERS)
+                self.assertEqual((run["cores"], run["frames"]), (run_cores, self.FRAMES))
+                self.assertGreater(run["seconds"], 0)
+                # Both written to the microsecond: the rate is the frames over
+                # the same seconds, as in the export's summary.
+                self.assertAlmostEqual(self.FRAMES / run["frames_per_second"], run["seconds"],
+                                       delta=1e-6)
+                self.assertIsInstance(run["working_set_growth_bytes"], int)
+        rates = [figures[name]["frames_per_second"] for name in ("one_core", "all_cores")]
+        self.assertTrue(math.isclose(figures["speed_up"], rates[1] / rates[0], rel_tol=1e-5))
+        self.assertIs(figures["same_files"], True)
+
+        self.assertIn(f"Frames:     {self.FRAMES} frames of {self.WIDTH} x {self.HEIGHT} of the "
+                      "demo clip, preloaded\n", out)
+        self.assertRegex(out, r"\n1 core:     [0-9.]+ frames/s \(5 frames in [0-9.]+ s; ")
+        self.assertIn(f"Speed-up:   {figures['speed_up']:.2f} on {cores} core", out)
+        self.assertIn("Both runs wrote the same files, byte for byte.\n", out)
+        # The temporary folder it wrote into is gone again.
+        folder = re.search(r" into (.*\\)\n", out).group(1)
+        unix_folder = subprocess.run(["winepath", "-u", folder], capture_output=True, text=True,
+                                     env=wine_environment()).stdout.strip()
+        self.assertTrue(unix_folder, folder)
+        self.assertFalse(os.path.exists(unix_folder), unix_folder)
+
+    def test_a_folder_of_the_users_keeps_the_frames_and_one_that_is_not_there_fails(self):
+        folder = self.path("frames")
+        os.mkdir(folder)
+        self.bench("--folder", folder)
+        names = sorted(os.listdir(folder))
+        self.assertEqual(names, [f"bench_{i:05d}.png" for i in range(self.FRAMES)])
+        for name in names:
+            mode, size, _ = decode_png(os.path.join(folder, name))
+            self.assertEqual((mode, size), ("RGBA", (self.WIDTH, self.HEIGHT)), name)
+        _, err, _ = self.bench("--folder", self.path("absent"), status=5)
+        self.assertIn("there is no folder", err)
 
 
 class HostCommandsTest(HostTestCase):
