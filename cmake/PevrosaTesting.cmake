@@ -13,7 +13,8 @@ function(pevrosa_use_googletest)
   endforeach()
 endfunction()
 
-# pevrosa_discover_gtests(TARGET [RUNNER command args...])
+# pevrosa_discover_gtests(TARGET [RUNNER command args...] [ARGS args...]
+#                         [PROPERTIES name value...])
 # Makes every test of the GoogleTest program TARGET a ctest entry of its
 # own, named Suite.Test and labelled TARGET (ctest -L TARGET runs them all).
 # The program lists its tests itself (--gtest_list_tests), so a test cannot
@@ -25,9 +26,11 @@ endfunction()
 # then called as `RUNNER program --gtest_list_tests` to list the tests and
 # as `RUNNER program --gtest_filter=Suite.Test ...` for each. The listing
 # happens when ctest starts, not at build time, so the build needs no Wine;
-# ctest lists a program again only after it has been rebuilt.
+# ctest lists a program again only after it has been rebuilt. ARGS go to
+# every run of a test (not to the listing); PROPERTIES are set on every
+# entry, beside the label.
 function(pevrosa_discover_gtests target)
-  cmake_parse_arguments(ARG "" "" "RUNNER" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RUNNER;ARGS;PROPERTIES" ${ARGN})
   include(GoogleTest)
   if(ARG_RUNNER)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_RUNNER})
@@ -38,7 +41,8 @@ function(pevrosa_discover_gtests target)
     set(discovery POST_BUILD)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${target})
+    EXTRA_ARGS ${ARG_ARGS}
+    PROPERTIES LABELS ${target} ${ARG_PROPERTIES})
 endfunction()
 
 # pevrosa_add_gtest(NAME SOURCES ... [LIBRARIES ...] [RUNNER command args...])
@@ -54,14 +58,50 @@ function(pevrosa_add_gtest name)
 endfunction()
 
 # pevrosa_add_write_then_check_test(NAME PROGRAM target CHECKER script.py)
-# One ctest entry for a Windows program that writes files into the folder it
-# is given, run under Wine, and a Python checker that then judges those
-# files on the Linux side (see tests/write-under-wine-then-check.sh). The
-# folder is NAME-output in the build tree, emptied before each run.
+# A Windows GoogleTest program that writes files into the folder it is
+# given, run under Wine, and a Python checker (unittest) that then judges
+# those files on the Linux side with an independent decoder. The folder is
+# NAME-output in the build tree. Every case of either is a ctest entry of
+# its own, labelled NAME:
+#   NAME.folder          empties the folder: the setup of fixture NAME-folder
+#   Suite.Test           each case of the program, given the folder in
+#                        Windows form: the setups of fixture NAME-files
+#   NAME.check.Class.test  each case of the checker, given the folder; it
+#                        requires NAME-files, so ctest runs every case of the
+#                        program before any check, also for one check alone
+# The program's cases share the folder and so run one at a time. The
+# checker's cases are read from it when CMake configures, and again
+# whenever it changes.
 function(pevrosa_add_write_then_check_test name)
   cmake_parse_arguments(ARG "" "PROGRAM;CHECKER" "" ${ARGN})
-  add_test(NAME ${name}
-    COMMAND /bin/sh ${PROJECT_SOURCE_DIR}/tests/write-under-wine-then-check.sh
-      $<TARGET_FILE:${ARG_PROGRAM}> ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CHECKER}
-      ${CMAKE_CURRENT_BINARY_DIR}/${name}-output)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}-output)
+  # Wine's drive Z: is the Linux root.
+  string(REPLACE "/" "\\" windows_folder "Z:${folder}")
+
+  add_test(NAME ${name}.folder
+    COMMAND /bin/sh -c "rm -rf \"$1\" && mkdir -p \"$1\"" sh ${folder})
+  set_tests_properties(${name}.folder PROPERTIES FIXTURES_SETUP ${name}-folder LABELS ${name})
+
+  pevrosa_discover_gtests(${ARG_PROGRAM} ARGS ${windows_folder}
+    PROPERTIES FIXTURES_REQUIRED ${name}-folder FIXTURES_SETUP ${name}-files
+      RESOURCE_LOCK ${name}-output)
+
+  set(checker ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CHECKER})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${checker})
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/list-python-tests.py ${checker}
+    OUTPUT_VARIABLE checks RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot list the checks of ${checker}")
+  endif()
+  string(REPLACE "\n" ";" checks "${checks}")
+  foreach(check IN LISTS checks)
+    if(check STREQUAL "")
+      continue()
+    endif()
+    add_test(NAME ${name}.check.${check}
+      COMMAND ${Python3_EXECUTABLE} ${checker} ${folder} ${check})
+    set_tests_properties(${name}.check.${check} PROPERTIES
+      FIXTURES_REQUIRED "${name}-folder;${name}-files" LABELS ${name})
+  endforeach()
 endfunction()

@@ -13,7 +13,8 @@ build_dir=${PEVROSA_BUILD_DIR:-build/windows}
 
 scripts/setup.sh
 cmake --preset windows -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# The plug-in and the host alone, not every test program.
+cmake --build "$build_dir" -j "$(nproc)" --target Pevrosa pevrosa-host
 
 # Only this run's frames in the folder, so the listing below is the export's.
 mkdir -p "$out_dir"

@@ -20,12 +20,40 @@ for package in "${packages[@]}"; do
   fi
 done
 
+# Another apt-get or dpkg (an unattended upgrade, an install in another
+# console) may hold the package manager's locks for a while: wait for it
+# up to this long rather than fail at once.
+lock_wait_seconds=300
+
+# apt-get waits for dpkg's locks by itself when told how long.
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" "$@"
+}
+
+# apt-get update also takes the package lists' lock, which that option does
+# not cover (apt 2.6): it is tried again while another process holds it.
+update_package_lists() {
+  local deadline=$((SECONDS + lock_wait_seconds)) said="" output
+  until output=$(apt_get update -qq 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$output" || ((SECONDS >= deadline)); then
+      printf '%s\n' "$output" >&2
+      return 1
+    fi
+    if [ -z "$said" ]; then
+      echo "setup: waiting for another package manager to let go of the package lists"
+      said=1
+    fi
+    sleep 5
+  done
+  if [ -n "$output" ]; then printf '%s\n' "$output"; fi
+}
+
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
   echo "setup: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  update_package_lists
+  apt_get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 prefix=${WINEPREFIX:-$HOME/.wine}

@@ -6,6 +6,7 @@
 
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
+#include "settings/FileNamingTexts.h"
 
 namespace {
 
@@ -13,9 +14,6 @@ constexpr std::size_t kConfigTextCapacity = 1024;
 
 // Zero at load; its address is what the host keeps, so it never moves.
 constinit char16_t configText[kConfigTextCapacity] = {};
-
-constexpr std::u16string_view kFormatLabel = u"連番追加書式: ";
-constexpr std::u16string_view kDivideLabel = u", RGBをAで割る: ";
 
 // Decimal text of an int, as "%d" writes it.
 std::u16string_view DecimalText(int value, char16_t (&digits)[12]) {
@@ -35,7 +33,7 @@ const char16_t* GetConfigText() {
   // interpreted, so a format the export would refuse still shows as typed.
   char16_t digits[12];
   BoundedJoin(configText, kConfigTextCapacity,
-              {kFormatLabel, CurrentNumberFormat(), kDivideLabel,
+              {kSettingsTextFormatLabel, CurrentNumberFormat(), kSettingsTextDivideLabel,
                DecimalText(exportSettings.divideRgbByAlpha, digits)});
   return configText;
 }

@@ -1,10 +1,24 @@
 #include "settings/ExportSettings.h"
 
+#include <algorithm>
+
 #include "settings/BoundedText.h"
+#include "settings/FileNamingTexts.h"
+
+namespace {
+
+constexpr ExportSettings DefaultExportSettings() {
+  ExportSettings settings{};  // the rest of the format buffer stays zero
+  std::copy(kDefaultNumberFormat.begin(), kDefaultNumberFormat.end(), settings.numberFormat);
+  settings.divideRgbByAlpha = 1;
+  return settings;
+}
+
+}  // namespace
 
 // Constant-initialised, so the defaults are part of the library image and no
 // code runs at load to set them.
-constinit ExportSettings exportSettings = {u"_%05d", 1};
+constinit ExportSettings exportSettings = DefaultExportSettings();
 
 std::u16string_view CurrentNumberFormat() {
   return {exportSettings.numberFormat,

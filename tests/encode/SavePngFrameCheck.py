@@ -1,15 +1,19 @@
-"""Checks the PNG files that SavePngFrameGdiplusTest wrote through GDI+.
+"""Checks the PNG files that SavePngFrameGdiplusTest wrote through GDI+, one
+check a ctest entry of its own, run once all of the program's cases have.
 
 Decodes them with PIL, independently of GDI+, and compares every pixel with
 the ARGB words of the conversion that the test program left in
 expected.argb (width, height, then the words, little-endian 32-bit).
-"""
+
+Usage: SavePngFrameCheck.py OUTPUT_FOLDER [unittest arguments]"""
 import os
 import struct
 import sys
+import unittest
 
 from PIL import Image
 
+OUTPUT = ""
 FRAME_NAME = "frame-\u00e9t\u00e9.out"
 WRAPPED_FRAME_NAME = "wrapped.png"
 EXPECTED_NAME = "expected.argb"
@@ -25,64 +29,45 @@ def read_expected(path):
     return width, height, pixels
 
 
-def check_png(path, width, height, expected):
-    failures = []
-    with open(path, "rb") as file:
-        if file.read(8) != b"\x89PNG\r\n\x1a\n":
-            return ["%s: no PNG signature" % path]
-    with Image.open(path) as image:
-        image.verify()  # checksums and structure
-    with Image.open(path) as image:
-        if image.format != "PNG":
-            failures.append("%s: format %s" % (path, image.format))
-        if image.size != (width, height):
-            failures.append("%s: size %s, expected %s" % (path, image.size, (width, height)))
-        if image.mode != "RGBA":
-            failures.append("%s: mode %s, expected RGBA" % (path, image.mode))
-        if failures:
-            return failures
-        actual = list(image.getdata())
-    wrong = [i for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
-    for i in wrong[:10]:
-        failures.append(
-            "%s: pixel (%d, %d) is %s, expected %s"
-            % (path, i % width, i // width, actual[i], expected[i])
-        )
-    if wrong:
-        failures.append("%s: %d of %d pixels differ" % (path, len(wrong), len(expected)))
-    return failures
+class SavePngFrameCheck(unittest.TestCase):
+    def expected(self):
+        return read_expected(os.path.join(OUTPUT, EXPECTED_NAME))
 
+    def assert_png_as_converted(self, name):
+        width, height, expected = self.expected()
+        path = os.path.join(OUTPUT, name)
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(8), b"\x89PNG\r\n\x1a\n", f"{path}: no PNG signature")
+        with Image.open(path) as image:
+            image.verify()  # checksums and structure
+        with Image.open(path) as image:
+            self.assertEqual((image.format, image.size, image.mode),
+                             ("PNG", (width, height), "RGBA"))
+            actual = list(image.getdata())
+        wrong = [i for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
+        if wrong:
+            i = wrong[0]
+            self.fail(f"{name}: {len(wrong)} of {len(expected)} pixels differ; the first, at "
+                      f"({i % width}, {i // width}), is {actual[i]}, expected {expected[i]}")
 
-def main():
-    output = sys.argv[1]
-    width, height, expected = read_expected(os.path.join(output, EXPECTED_NAME))
-    transparent = sum(1 for p in expected if p[3] == 0 and p[:3] != (0, 0, 0))
-    if transparent == 0:
-        print("the test frame has no transparent pixel with colour")
-        return 1
+    def test_the_test_frame_has_transparent_pixels_with_colour(self):
+        _, _, expected = self.expected()
+        self.assertTrue(any(p[3] == 0 and p[:3] != (0, 0, 0) for p in expected))
 
-    failures = []
-    # Exactly these files: nothing at a changed name, nothing in the missing
-    # directory, nothing for the empty frame.
-    names = sorted(os.listdir(output))
-    wanted = sorted([FRAME_NAME, WRAPPED_FRAME_NAME, EXPECTED_NAME])
-    if names != wanted:
-        failures.append("files %s, expected %s" % (names, wanted))
-    for name in (FRAME_NAME, WRAPPED_FRAME_NAME):
-        path = os.path.join(output, name)
-        if os.path.exists(path):
-            failures.extend(check_png(path, width, height, expected))
+    def test_exactly_the_written_files(self):
+        # Nothing at a changed name, nothing in the missing directory,
+        # nothing for the empty frame, no temporary file.
+        self.assertEqual(sorted(os.listdir(OUTPUT)),
+                         sorted([FRAME_NAME, WRAPPED_FRAME_NAME, EXPECTED_NAME]))
 
-    for failure in failures:
-        print(failure)
-    if failures:
-        return 1
-    print(
-        "%d x %d RGBA pixels as converted, %d of them transparent with colour"
-        % (width, height, transparent)
-    )
-    return 0
+    def test_the_frame_written_at_exactly_its_path(self):
+        self.assert_png_as_converted(FRAME_NAME)
+
+    def test_the_frame_moved_under_its_name(self):
+        self.assert_png_as_converted(WRAPPED_FRAME_NAME)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    OUTPUT = sys.argv[1]
+    del sys.argv[1]
+    unittest.main(verbosity=2)

@@ -1,5 +1,5 @@
-// The frame writer against the real GDI+, run under Wine by
-// tests/write-under-wine-then-check.sh. GDI+ writes the files here; SavePngFrameCheck.py
+// The frame writer against the real GDI+, run under Wine, each case as a
+// ctest entry of its own. GDI+ writes the files here; SavePngFrameCheck.py
 // then decodes them on the Linux side with an independent decoder and
 // compares them with the conversion's words, which this program leaves in
 // expected.argb.
@@ -180,12 +180,13 @@ TEST_F(SavePngFrameGdiplusTest, EmptyFrameWritesNothing) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
+  // ctest lists the cases without a folder, and runs each with one.
+  if (argc != 2 && !GTEST_FLAG_GET(list_tests)) {
     std::fprintf(stderr, "usage: %s <output directory, Windows form>\n", argv[0]);
     return 2;
   }
   // The directory lies in the build tree, whose path is ASCII.
-  for (const char* c = argv[1]; *c != '\0'; ++c) {
+  for (const char* c = argc == 2 ? argv[1] : ""; *c != '\0'; ++c) {
     if (static_cast<unsigned char>(*c) > 0x7F) {
       std::fprintf(stderr, "the output directory must be an ASCII path\n");
       return 2;

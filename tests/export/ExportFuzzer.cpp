@@ -178,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Frames of up to 16384 pixels: larger ones only take time, since they
     // go the same way through the export.
     fakeWriter.faults.largestFrameBufferBytes = 65536;
+    fakeHost.largestFrameBytes = 131072;
     fakeHost.abortAtFrame = abortAt;
     for (int i = 0; i < 32; ++i) {
       if (nullFrames >> i & 1 && (nullFrames & 0xF0000000u) == 0xF0000000u)

@@ -65,18 +65,39 @@ class ReleaseArchiveTest(unittest.TestCase):
                 self.assertEqual([dll for dll in imported if dll not in WINDOWS_DLLS], [], imported)
                 self.assertFalse(hasattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT"))
 
-    def test_licence_and_readme(self):
+    def test_licence(self):
         self.assertTrue(filecmp.cmp(self.unpacked("LICENSE"), SOURCE_LICENSE, shallow=False))
+
+    def test_readme_in_japanese_then_english_as_notepad_reads_it(self):
         with open(self.unpacked("README-Windows.txt"), "rb") as file:
             readme = file.read()
-        # Every line ends in CR LF, for Windows' editors.
+        # UTF-8 with a byte order mark, which every Notepad takes for UTF-8,
+        # and every line ending in CR LF.
+        self.assertTrue(readme.startswith(b"\xef\xbb\xbf"), readme[:16])
         self.assertNotIn(b"\n", readme.replace(b"\r\n", b""))
-        text = readme.decode("ascii").replace("\r\n", "\n")
-        self.assertTrue(text.startswith(f"Pevrosa {VERSION} for 64-bit Windows\n"), text[:80])
-        for words in ["Copy the one file Pevrosa.auo2 into the editor's plug-in folder",
-                      "pevrosa-host.exe export Pevrosa.auo2 C:\\out\\shot.png",
-                      "default _%05d", "divided by A", "  5  anything else that failed"]:
-            self.assertIn(words, text)
+        text = readme.decode("utf-8-sig").replace("\r\n", "\n")
+        english_title = f"Pevrosa {VERSION} for 64-bit Windows\n"
+        self.assertTrue(text.startswith(f"Pevrosa {VERSION}（64 ビット Windows 版）\n"), text[:80])
+        self.assertEqual(text.count(english_title), 1)
+        japanese, english = text.split(english_title)
+        self.assertNotIn("Copy the one file", japanese)
+        self.assertFalse(any("\u3040" <= c <= "\u30ff" for c in english), "kana in the English")
+        # The same instructions in each half, each in its language.
+        commands = ["pevrosa-host.exe export Pevrosa.auo2 C:\\out\\shot.png",
+                    "pevrosa-host.exe bench Pevrosa.auo2 --summary-json bench.json",
+                    "_%05d"]
+        halves = {
+            "Japanese": (japanese, ["Pevrosa.auo2 の 1 ファイルだけを編集ソフトのプラグインフォルダーに",
+                                    "連番追加書式", "RGB を A で割る", "  5  そのほかの失敗",
+                                    "GDI+ の保存が並行して進むかどうか"]),
+            "English": (english, ["Copy the one file Pevrosa.auo2 into the editor's plug-in folder",
+                                  "divided by A", "  5  anything else that failed",
+                                  "whether GDI+ saves run side by side on your machine"]),
+        }
+        for language, (half, words) in halves.items():
+            for expected in commands + words:
+                with self.subTest(language=language, words=expected):
+                    self.assertIn(expected, half)
 
     def test_exports_the_demo_clip_from_the_unpacked_folder(self):
         # Run as the README tells a user to: in the unpacked folder, naming

@@ -1,22 +1,20 @@
-// The built plug-in loaded as a host loads it: the library by its path, the
-// table through the one export. Shared by the Windows tests that drive the
-// plug-in from outside.
+// The built plug-in loaded as a host loads it, and what the Windows tests
+// that drive the plug-in from outside share besides.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "host/windows/PluginLibrary.h"
+#include "host/windows/Win32.h"
 #include "plugin/OutputJob.h"
 #include "plugin/OutputPluginTable.h"
 
+// The library by its path and the table through the one export, by our own
+// host's loader: the tests load it exactly as pevrosa-host does.
 // PEVROSA_PLUGIN_PATH is the DLL's path as Wine sees it, set by CMake.
-inline HMODULE LoadPlugin() { return LoadLibraryW(PEVROSA_PLUGIN_PATH); }
-
-inline GetOutputPluginTableFunction FindGetOutputPluginTable(HMODULE plugin) {
-  return reinterpret_cast<GetOutputPluginTableFunction>(
-      reinterpret_cast<void*>(GetProcAddress(plugin, kGetOutputPluginTableName)));
-}
+inline PluginLoadResult LoadBuiltPlugin() { return LoadPlugin(FromWide(PEVROSA_PLUGIN_PATH)); }
 
 inline std::u16string ConfigTextOf(const OutputPluginTable* table) {
   return table->configTextEntry();

@@ -93,9 +93,10 @@ struct TestFolder {
 // unloads it again; false when anything of it failed.
 bool LoadExportAndUnload(const std::wstring& directory, int frameCount,
                          GetFrameCallback getFrame = GetFrame) {
-  const HMODULE plugin = LoadPlugin();
-  if (plugin == nullptr) return false;
-  const OutputPluginTable* const table = FindGetOutputPluginTable(plugin)();
+  const PluginLoadResult loaded = LoadBuiltPlugin();
+  if (!loaded.ok) return false;
+  const HMODULE plugin = loaded.plugin.module;
+  const OutputPluginTable* const table = loaded.plugin.table;
   const std::wstring savePath = directory + L"shot.png";
   const OutputJob job = MakeExportJob(savePath, kWidth, kHeight, frameCount, getFrame);
   bool exported = false;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/MessageText.h"
 #include "plugin/OutputJob.h"
 #include "plugin/OutputPluginTable.h"
 #include "tests/plugin/LoadedPlugin.h"
@@ -30,12 +31,11 @@ TableBytes ReadTableBytes(const OutputPluginTable* table) {
 class PluginTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plugin = LoadPlugin();
-    ASSERT_NE(plugin, nullptr) << "LoadLibraryW failed: " << GetLastError();
-    getTable = FindGetOutputPluginTable(plugin);
-    ASSERT_NE(getTable, nullptr);
-    table = getTable();
-    ASSERT_NE(table, nullptr);
+    const PluginLoadResult loaded = LoadBuiltPlugin();
+    ASSERT_TRUE(loaded.ok) << Utf8(loaded.error);
+    plugin = loaded.plugin.module;
+    getTable = loaded.plugin.getTable;
+    table = loaded.plugin.table;
   }
   void TearDown() override {
     if (plugin != nullptr) FreeLibrary(plugin);
@@ -53,7 +53,7 @@ class PluginTableTest : public ::testing::Test {
 
   HMODULE plugin = nullptr;
   GetOutputPluginTableFunction getTable = nullptr;
-  OutputPluginTable* table = nullptr;
+  const OutputPluginTable* table = nullptr;
 };
 
 TEST_F(PluginTableTest, OneRecordFoundByNameAndByOrdinal) {

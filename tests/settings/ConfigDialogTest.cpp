@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/MessageText.h"
 #include "plugin/OutputJob.h"
 #include "plugin/OutputPluginTable.h"
 #include "tests/plugin/LoadedPlugin.h"
@@ -164,11 +165,7 @@ struct DialogRun {
 class ConfigDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plugin = LoadPlugin();
-    ASSERT_NE(plugin, nullptr) << "LoadLibraryW failed: " << GetLastError();
-    auto getTable = FindGetOutputPluginTable(plugin);
-    ASSERT_NE(getTable, nullptr);
-    table = getTable();
+    ASSERT_NO_FATAL_FAILURE(LoadThePlugin());
     hostWindow = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
                                  400, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hostWindow, nullptr);
@@ -176,6 +173,13 @@ class ConfigDialogTest : public ::testing::Test {
   void TearDown() override {
     if (hostWindow != nullptr) DestroyWindow(hostWindow);
     if (plugin != nullptr) FreeLibrary(plugin);
+  }
+
+  void LoadThePlugin() {
+    const PluginLoadResult loaded = LoadBuiltPlugin();
+    ASSERT_TRUE(loaded.ok) << Utf8(loaded.error);
+    plugin = loaded.plugin.module;
+    table = loaded.plugin.table;
   }
 
   // Opens the dialog over the host window as the host does and lets `user`
@@ -214,7 +218,7 @@ class ConfigDialogTest : public ::testing::Test {
   std::u16string ConfigText() const { return ConfigTextOf(table); }
 
   HMODULE plugin = nullptr;
-  OutputPluginTable* table = nullptr;
+  const OutputPluginTable* table = nullptr;
   HWND hostWindow = nullptr;
 };
 
@@ -255,9 +259,8 @@ TEST_F(ConfigDialogTest, ConfirmingAfterEditingStoresBothAndTheNextOpeningShowsT
 
   // Settings live only in the loaded library: a new load starts afresh.
   FreeLibrary(plugin);
-  plugin = LoadPlugin();
-  ASSERT_NE(plugin, nullptr);
-  table = FindGetOutputPluginTable(plugin)();
+  plugin = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadThePlugin());
   EXPECT_EQ(ConfigText(), ExpectedConfigText(u"_%05d", true));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plugin/OutputJob.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/TestFrames.h"
 
@@ -20,11 +21,11 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
   ++fakeHost.framesFetched;
   if (fakeHost.onGetFrame) fakeHost.onGetFrame(frameIndex);
   if (fakeHost.nullFrames.count(frameIndex) != 0) return nullptr;
-  // A frame larger than the fake's memory is not made: the export can get
+  // A frame larger than the host's memory is not made: the export can get
   // no buffer for it, so it never reads it.
   const std::int64_t pixels = std::int64_t{fakeHost.width} * fakeHost.height;
   const auto largestPixels =
-      static_cast<std::int64_t>(fakeWriter.faults.largestFrameBufferBytes / 4);
+      static_cast<std::int64_t>(fakeHost.largestFrameBytes / kHf64BytesPerPixel);
   if (fakeHost.width > 0 && fakeHost.height > 0 && pixels <= largestPixels) {
     fakeHost.handedOut = MakeTestFrame(frameIndex, fakeHost.width, fakeHost.height);
   } else {

@@ -3,6 +3,7 @@
 // a fake machine around the fake frame writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -19,6 +20,12 @@ struct FakeHost {
   int abortAtFrame = -1;                           // isAborted answers true after progress(k, n)
   std::set<int> nullFrames;                        // getFrame answers null for these
   std::function<void(int frameIndex)> onGetFrame;  // runs inside getFrame
+  // The host's memory: a frame of more HF64 bytes is not made (a few NaN
+  // words stand in for it), so tests never take gigabytes for a huge frame.
+  // That holds while the export cannot read such a frame either: keep it at
+  // least the frames that the fake writer's memory gives a buffer for (the
+  // same 1 Mpixel by default).
+  std::size_t largestFrameBytes = std::size_t{8} << 20;
 
   std::vector<std::string> calls;
   int framesFetched = 0;

@@ -1,9 +1,0 @@
-// The host's commands; each returns the process's exit status.
-#pragma once
-
-#include "host/HostArguments.h"
-
-int RunInfoCommand(const HostArguments& arguments);
-int RunConfigCommand(const HostArguments& arguments);
-int RunExportCommand(const HostArguments& arguments);
-int RunClipCommand(const HostArguments& arguments);

@@ -1,0 +1,85 @@
+#include "host/core/BenchReport.h"
+
+#include <algorithm>
+
+#include "PevrosaVersion.h"
+#include "host/core/JsonText.h"
+#include "host/core/MessageText.h"
+
+namespace {
+
+// "Label:" padded so that the values line up.
+std::u16string Label(std::u16string text) {
+  text += u':';
+  text.resize(std::max<std::size_t>(text.size() + 1, 12), u' ');
+  return text;
+}
+
+std::u16string RunLine(const BenchRun& run) {
+  const std::optional<double> rate = FramesPerSecond(run);
+  return (rate ? FixedText(*rate, 2) : std::u16string(u"-")) + u" frames/s (" +
+         CountText(run.frames, u"frame") + u" in " + FixedText(run.seconds, 3) +
+         u" s; peak memory growth " + MebibyteText(run.memoryGrowthBytes) + u")\n";
+}
+
+std::string JsonRun(const BenchRun& run) {
+  JsonObject object(1);
+  object.Add("cores", JsonNumber(run.cores));
+  object.Add("frames", JsonNumber(run.frames));
+  object.Add("seconds", JsonNumber(run.seconds));
+  const std::optional<double> rate = FramesPerSecond(run);
+  object.Add("frames_per_second", rate ? JsonNumber(*rate) : "null");
+  object.Add("working_set_growth_bytes", JsonNumber(run.memoryGrowthBytes));
+  return object.Close();
+}
+
+}  // namespace
+
+std::optional<double> FramesPerSecond(const BenchRun& run) {
+  if (run.seconds <= 0 || run.frames <= 0) return std::nullopt;
+  return run.frames / run.seconds;
+}
+
+std::optional<double> SpeedUp(const BenchReport& report) {
+  const std::optional<double> one = FramesPerSecond(report.oneCore);
+  const std::optional<double> all = FramesPerSecond(report.allCores);
+  if (!one || !all) return std::nullopt;
+  return *all / *one;
+}
+
+std::u16string FormatBenchProse(const BenchReport& report) {
+  std::u16string text = Label(u"Plug-in") + report.plugin + u"\n";
+  text += Label(u"Processor") + report.processor + u"\n";
+  text += Label(u"Windows") + report.windowsVersion +
+          (report.wineVersion ? u" (Wine " + *report.wineVersion + u")" : u"") + u"\n";
+  text += Label(u"Frames") + CountText(report.frames, u"frame") + u" of " +
+          DecimalText(report.width) + u" x " + DecimalText(report.height) +
+          u" of the demo clip, preloaded\n";
+  text += Label(CountText(report.oneCore.cores, u"core")) + RunLine(report.oneCore);
+  text += Label(CountText(report.allCores.cores, u"core")) + RunLine(report.allCores);
+  const int cores = report.allCores.cores;
+  if (const std::optional<double> speedUp = SpeedUp(report))
+    text += Label(u"Speed-up") + FixedText(*speedUp, 2) + u" on " + CountText(cores, u"core") +
+            u" (" + FixedText(*speedUp / cores, 2) + u" per core)\n";
+  text += report.sameFiles ? u"Both runs wrote the same files, byte for byte.\n"
+                           : u"The two runs did not write the same files.\n";
+  return text;
+}
+
+std::string FormatBenchJson(const BenchReport& report) {
+  JsonObject object(0);
+  object.Add("host_version", JsonString(PEVROSA_VERSION_TEXT_U16));
+  object.Add("plugin", JsonString(report.plugin));
+  object.Add("processor", JsonString(report.processor));
+  object.Add("windows_version", JsonString(report.windowsVersion));
+  object.Add("wine_version", report.wineVersion ? JsonString(*report.wineVersion) : "null");
+  object.Add("width", JsonNumber(report.width));
+  object.Add("height", JsonNumber(report.height));
+  object.Add("frames", JsonNumber(report.frames));
+  object.Add("one_core", JsonRun(report.oneCore));
+  object.Add("all_cores", JsonRun(report.allCores));
+  const std::optional<double> speedUp = SpeedUp(report);
+  object.Add("speed_up", speedUp ? JsonNumber(*speedUp) : "null");
+  object.Add("same_files", JsonBool(report.sameFiles));
+  return object.Close() + "\n";
+}

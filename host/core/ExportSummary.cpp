@@ -1,0 +1,120 @@
+#include "host/core/ExportSummary.h"
+
+#include "host/core/JsonText.h"
+#include "host/core/MessageText.h"
+
+namespace {
+
+std::optional<double> FramesPerSecond(const ExportSummary& summary) {
+  if (summary.secondsInEntryPoint <= 0 || summary.framesFetched <= 0) return std::nullopt;
+  return summary.framesFetched / summary.secondsInEntryPoint;
+}
+
+std::u16string GetFrameWork(const ExportSummary& summary) {
+  if (summary.preload) return u"handing out the preloaded frames";
+  return summary.frameSource == FrameSourceKind::rawFile ? u"reading the frames"
+                                                         : u"making the frames";
+}
+
+std::string JsonMemory(const ExportMemory& memory, int depth) {
+  const ProcessMemoryCounters& before = memory.before;
+  const ProcessMemoryCounters& after = memory.after;
+  const PeakGrowth workingSet =
+      GrowthDuringExport(before.workingSet, before.peakWorkingSet, after.peakWorkingSet);
+  JsonObject object(depth);
+  object.Add("working_set_before_bytes", JsonNumber(before.workingSet));
+  object.Add("peak_working_set_bytes", JsonNumber(after.peakWorkingSet));
+  object.Add("working_set_growth_bytes", JsonNumber(workingSet.bytes));
+  object.Add("working_set_growth_is_exact", JsonBool(workingSet.exact));
+  object.Add("preloaded_bytes", JsonNumber(memory.preloadedBytes));
+  object.Add("pagefile_usage_before_bytes", JsonNumber(before.pagefileUsage));
+  object.Add("pagefile_usage_after_bytes", JsonNumber(after.pagefileUsage));
+  // Under Wine there is no pagefile peak to speak of, so no growth either.
+  if (memory.pagefilePeakIsCurrent) {
+    object.Add("peak_pagefile_usage_bytes", "null");
+    object.Add("pagefile_growth_bytes", "null");
+    object.Add("pagefile_growth_is_exact", "null");
+  } else {
+    const PeakGrowth pagefile =
+        GrowthDuringExport(before.pagefileUsage, before.peakPagefileUsage, after.peakPagefileUsage);
+    object.Add("peak_pagefile_usage_bytes", JsonNumber(after.peakPagefileUsage));
+    object.Add("pagefile_growth_bytes", JsonNumber(pagefile.bytes));
+    object.Add("pagefile_growth_is_exact", JsonBool(pagefile.exact));
+  }
+  return object.Close();
+}
+
+}  // namespace
+
+std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
+  std::u16string report = summary.pluginSucceeded ? u"The plug-in reported success.\n"
+                                                  : u"The plug-in reported failure.\n";
+  if (summary.abortedAt >= 0)
+    report += u"Aborted at frame " + DecimalText(summary.abortedAt) + u" of " +
+              DecimalText(summary.frameCount) +
+              (summary.abortedByCtrlC ? u" (Ctrl+C).\n" : u" (--abort-after).\n");
+  if (summary.framesUnreadable)
+    report += CountText(summary.framesUnreadable, u"frame") + u" could not be read.\n";
+  const std::vector<std::u16string>& written = summary.writtenFiles;
+  report += u"Wrote " + CountText(written.size(), u"file") + u" to " +
+            (summary.folder.empty() ? std::u16string(u".") : summary.folder);
+  if (!written.empty())
+    report +=
+        u" (" + written.front() + (written.size() > 1 ? u" ... " + written.back() : u"") + u")";
+  report += u".\n";
+  if (summary.preload)
+    report += u"Preloaded " + CountText(summary.preload->frames, u"frame") + u" (" +
+              MebibyteText(summary.preload->bytes) + u") in " +
+              FixedText(summary.preload->seconds, 3) + u" s, before the export.\n";
+  // The plug-in encodes on threads of its own while the host's thread makes
+  // the next frames, so the two times overlap: the wall clock is the figure.
+  report += u"Took " + FixedText(summary.secondsInEntryPoint, 3) +
+            u" s (wall clock) in the plug-in's output entry point for " +
+            CountText(summary.framesFetched, u"frame");
+  if (const std::optional<double> rate = FramesPerSecond(summary))
+    report += u": " + FixedText(*rate, 2) + u" frames/s";
+  report += u"; " + FixedText(summary.secondsInGetFrame, 3) + u" s of it in getFrame " +
+            GetFrameWork(summary) + u".\n";
+  report += ExportMemoryReport(summary.memory);
+  return report;
+}
+
+std::string FormatExportSummaryJson(const ExportSummary& summary) {
+  JsonObject object(0);
+  object.Add("result", JsonBool(summary.pluginSucceeded));
+  object.Add("exit_status", JsonNumber(summary.exitStatus));
+  object.Add("frames_in_job", JsonNumber(summary.frameCount));
+  object.Add("frames_fetched", JsonNumber(summary.framesFetched));
+  object.Add("frames_unreadable", JsonNumber(summary.framesUnreadable));
+  if (summary.abortedAt >= 0) {
+    JsonObject aborted(1);
+    aborted.Add("at_frame", JsonNumber(summary.abortedAt));
+    aborted.Add("by", summary.abortedByCtrlC ? "\"Ctrl+C\"" : "\"--abort-after\"");
+    object.Add("aborted", aborted.Close());
+  } else {
+    object.Add("aborted", "null");
+  }
+  object.Add("frame_source",
+             summary.frameSource == FrameSourceKind::rawFile ? "\"raw file\"" : "\"demo clip\"");
+  object.Add("number_format", JsonString(summary.numberFormat));
+  JsonObject files(1);
+  files.Add("count", JsonNumber(static_cast<std::uint64_t>(summary.writtenFiles.size())));
+  files.Add("folder", JsonString(summary.folder));
+  files.Add("names", JsonStrings(summary.writtenFiles, 2));
+  object.Add("files_written", files.Close());
+  object.Add("seconds_in_entry_point", JsonNumber(summary.secondsInEntryPoint));
+  object.Add("seconds_in_get_frame", JsonNumber(summary.secondsInGetFrame));
+  const std::optional<double> rate = FramesPerSecond(summary);
+  object.Add("frames_per_second", rate ? JsonNumber(*rate) : "null");
+  if (summary.preload) {
+    JsonObject preload(1);
+    preload.Add("frames", JsonNumber(summary.preload->frames));
+    preload.Add("bytes", JsonNumber(summary.preload->bytes));
+    preload.Add("seconds", JsonNumber(summary.preload->seconds));
+    object.Add("preload", preload.Close());
+  } else {
+    object.Add("preload", "null");
+  }
+  object.Add("memory", JsonMemory(summary.memory, 1));
+  return object.Close() + "\n";
+}

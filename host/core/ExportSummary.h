@@ -1,0 +1,44 @@
+// What an export did, for the user (prose) and for scripts (JSON): both
+// texts are made from this one record, so they cannot tell different stories.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/core/ExportMemory.h"
+
+enum class FrameSourceKind { demoClip, rawFile };
+
+struct PreloadFigures {
+  int frames = 0;
+  std::uint64_t bytes = 0;
+  double seconds = 0;  // making or reading them, before the export
+};
+
+struct ExportSummary {
+  bool pluginSucceeded = false;  // the output entry point's answer
+  int frameCount = 0;            // frames in the job
+  int framesFetched = 0;         // handed out through getFrame
+  int framesUnreadable = 0;      // raw frames that getFrame could not read
+  int abortedAt = -1;            // the frame at which the abort query said yes; -1: none
+  bool abortedByCtrlC = false;   // otherwise by --abort-after
+  FrameSourceKind frameSource = FrameSourceKind::demoClip;
+  std::optional<PreloadFigures> preload;  // --preload
+  std::u16string numberFormat;            // the one the written files' names were worked out with
+  std::u16string folder;                  // the save path's, with its last backslash; may be empty
+  std::vector<std::u16string> writtenFiles;  // names in the folder, in frame order
+  double secondsInEntryPoint = 0;            // wall clock
+  double secondsInGetFrame = 0;
+  ExportMemory memory;
+  // Only the JSON has it: the prose is printed before the contact sheet,
+  // which can still change it.
+  int exitStatus = 0;
+};
+
+// The summary printed after the export, each line ending in a newline.
+std::u16string FormatExportSummaryProse(const ExportSummary& summary);
+
+// The same as one JSON object in UTF-8, ending in a newline.
+std::string FormatExportSummaryJson(const ExportSummary& summary);

@@ -1,0 +1,129 @@
+// export: one export job, driven through the plug-in's record as the editor
+// drives it, with frames from the demo clip or a raw HF64 file, made or read
+// as the plug-in asks for them or, with --preload, all before it starts.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/core/ExportSummary.h"
+#include "host/core/FrameFileNames.h"
+#include "host/core/MessageText.h"
+#include "host/core/RawFrameFile.h"
+#include "host/windows/Commands.h"
+#include "host/windows/ContactSheet.h"
+#include "host/windows/HostOutput.h"
+#include "host/windows/PluginExport.h"
+#include "host/windows/PluginLibrary.h"
+#include "host/windows/SettingsDialog.h"
+#include "host/windows/Win32.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The files in a save path's folder that can be frame files of it, with
+// their last write times: taken before and after the export, to tell the
+// files it wrote from stale ones.
+FileSnapshot SnapshotMatchingFiles(const OutputFilePattern& pattern) {
+  FileSnapshot files;
+  if (!pattern.splits) return files;
+  // Wildcards in the name itself would widen the search; the check below
+  // keeps only true matches.
+  const std::u16string search = pattern.directory + u"*";
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(AsWide(search), &found);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::u16string name = FromWide(found.cFileName);
+    if (!MatchesOutputFilePattern(pattern, name)) continue;
+    files[name] = static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32 |
+                  found.ftLastWriteTime.dwLowDateTime;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return files;
+}
+
+std::vector<std::u16string> PathsIn(const std::u16string& folder,
+                                    const std::vector<std::u16string>& names) {
+  std::vector<std::u16string> paths;
+  for (const std::u16string& name : names) paths.push_back(folder + name);
+  return paths;
+}
+
+}  // namespace
+
+int RunExportCommand(const HostArguments& arguments) {
+  SummaryFile summaryFile;
+  if (!OpenSummaryFile(arguments.summaryJsonPath, summaryFile)) return kExitOtherFailure;
+
+  LoadedPlugin plugin;
+  if (!LoadPluginToExportOrSay(arguments.pluginPath, plugin)) return kExitPluginUnusable;
+
+  RawInput input;
+  int frameCount = arguments.frameCount;
+  std::u16string inputError;
+  if (!arguments.inputPath.empty() && !OpenRawInput(arguments, input, frameCount, inputError)) {
+    PrintError(u"pevrosa-host: " + inputError + u"\n");
+    return kExitFramesUnreadable;
+  }
+  if (!ApplyExportSettings(arguments, plugin)) return kExitOtherFailure;
+  const std::optional<std::u16string> settingsText = SettingsTextOf(plugin);
+  if (settingsText) PrintOut(u"Settings: " + *settingsText + u"\n");
+
+  ExportSummary summary;
+  summary.frameCount = frameCount;
+  summary.frameSource =
+      arguments.inputPath.empty() ? FrameSourceKind::demoClip : FrameSourceKind::rawFile;
+  summary.numberFormat = NumberFormatOfExport(settingsText, arguments.numberFormat);
+
+  const std::u16string savePath = FullPath(arguments.savePath);
+  const OutputFilePattern pattern = OutputFilePatternFor(savePath);
+  summary.folder = pattern.directory;
+  const FileSnapshot before = SnapshotMatchingFiles(pattern);
+  PrintOut(u"Exporting " + CountText(frameCount, u"frame") + u" of " +
+           DecimalText(arguments.width) + u" x " + DecimalText(arguments.height) + u" from " +
+           (arguments.inputPath.empty() ? std::u16string(u"the demo clip") : arguments.inputPath) +
+           u" to " + savePath + u"\n");
+
+  FrameSupply supply;
+  supply.width = arguments.width;
+  supply.height = arguments.height;
+  supply.frameCount = frameCount;
+  supply.rawFrames = arguments.inputPath.empty() ? nullptr : &input.frames;
+  supply.abortAfter = arguments.abortAfter;
+  PreloadedFrames preloaded;
+  if (arguments.preload) {
+    const Clock::time_point begin = Clock::now();
+    const int status = FillPreloadedFrames(arguments, supply.rawFrames, frameCount, preloaded);
+    if (status != kExitSuccess) return status;
+    summary.preload =
+        PreloadFigures{preloaded.FrameCount(), preloaded.Bytes(), Seconds(Clock::now() - begin)};
+    supply.preloaded = &preloaded;
+  }
+
+  CallbackTally tally;
+  const bool succeeded = CallOutputEntry(plugin, supply, savePath, summary, tally);
+  // Exactly this export's files: the names its number format gives the
+  // frames it fetched, and of those only the ones it changed.
+  summary.writtenFiles =
+      WrittenFrameFiles(FrameFileNames(savePath, summary.numberFormat, tally.fetchedFrames), before,
+                        SnapshotMatchingFiles(pattern));
+  PrintOut(FormatExportSummaryProse(summary));
+
+  int status = succeeded ? kExitSuccess : kExitPluginFailed;
+  if (!arguments.contactSheetPath.empty() &&
+      !DrawContactSheetOrSay(PathsIn(summary.folder, summary.writtenFiles),
+                             FullPath(arguments.contactSheetPath)) &&
+      status == kExitSuccess)
+    status = kExitOtherFailure;
+  if (summaryFile.file) {
+    summary.exitStatus = status;
+    if (!WriteSummaryFile(summaryFile, FormatExportSummaryJson(summary)) && status == kExitSuccess)
+      status = kExitOtherFailure;
+  }
+  return status;
+}

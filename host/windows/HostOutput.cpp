@@ -1,0 +1,65 @@
+#include "host/windows/HostOutput.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/core/MessageText.h"
+#include "host/windows/Win32.h"
+
+namespace {
+
+void WriteText(DWORD whichHandle, std::u16string_view text) {
+  const HANDLE handle = GetStdHandle(whichHandle);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const std::string utf8 = Utf8(text);
+  WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void PrintOut(std::u16string_view text) { WriteText(STD_OUTPUT_HANDLE, text); }
+
+void PrintError(std::u16string_view text) { WriteText(STD_ERROR_HANDLE, text); }
+
+bool ProgressGoesToConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void ShowProgressLine(std::string_view line, bool last) {
+  std::u16string text(1, u'\r');
+  text.append(line.begin(), line.end());
+  if (last) text.push_back(u'\n');
+  WriteText(STD_ERROR_HANDLE, text);
+}
+
+SummaryFile::~SummaryFile() {
+  if (!file) return;
+  std::fclose(file);
+  _wremove(AsWide(path));
+}
+
+bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary) {
+  if (path.empty()) return true;
+  summary.path = FullPath(path);
+  summary.file = _wfopen(AsWide(summary.path), L"wb");
+  if (summary.file) return true;
+  PrintError(u"pevrosa-host: cannot create the summary file \"" + summary.path + u"\"\n");
+  return false;
+}
+
+bool WriteSummaryFile(SummaryFile& summary, std::string_view json) {
+  std::FILE* file = summary.file;
+  summary.file = nullptr;
+  const bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
+  if (file && std::fclose(file) == 0 && ok) return true;
+  PrintError(u"pevrosa-host: cannot write the summary file \"" + summary.path + u"\"\n");
+  return false;
+}

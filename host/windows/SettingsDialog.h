@@ -1,0 +1,30 @@
+// The plug-in's settings dialog as the host opens it: over a small window
+// of the host's own, for the user, or filled in for scripted runs the way a
+// user fills it in: its edit control (id 100) and checkbox (id 101) are
+// set, and OK is pressed.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "host/core/HostArguments.h"
+#include "host/windows/PluginLibrary.h"
+
+// The host's own small top-level window, the owner of the plug-in's dialog,
+// shown at the screen's top-left corner; null when it cannot be made.
+HWND CreateHostWindow();
+
+// Fills in and confirms the dialog; false, with the reason, when the dialog
+// did not open or lacks the controls.
+bool SetSettingsThroughDialog(const LoadedPlugin& plugin, HWND owner,
+                              const std::optional<std::u16string>& numberFormat,
+                              std::optional<bool> divideRgbByAlpha, std::u16string& error);
+
+// An export's settings: --config, --number-format and --divide go through
+// the plug-in's own dialog, as a user sets them. With --config the dialog is
+// first left to the user; the command line's values then win. True when
+// there was nothing to set; false after saying why the settings could not
+// be set.
+bool ApplyExportSettings(const HostArguments& arguments, const LoadedPlugin& plugin);

@@ -1,0 +1,31 @@
+// The Win32 boundary's small helpers that every part of the program uses:
+// UTF-16 text as Windows' wchar_t, full paths, the system's error texts.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
+
+inline const wchar_t* AsWide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+inline const wchar_t* AsWide(const char16_t* text) {
+  return reinterpret_cast<const wchar_t*>(text);
+}
+inline std::u16string FromWide(const wchar_t* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string();
+}
+
+// GetFullPathNameW: the editor hands the plug-in full paths, and LoadLibraryW
+// searches the system's folders for a bare name. The path as given when it
+// cannot be made full.
+std::u16string FullPath(const std::u16string& path);
+
+// The system's own text for a Win32 error code, without the trailing newline.
+std::u16string SystemErrorText(DWORD error);
+
+// Wine's version when Wine stands in for Windows; nothing on Windows.
+std::optional<std::u16string> WineVersion();

@@ -1,0 +1,87 @@
+#include "host/core/BenchReport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PevrosaVersion.h"
+#include "host/core/MessageText.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+BenchReport EightCoresUnderWine() {
+  BenchReport report;
+  report.plugin = u"Pevrosa v9.9.9 by Olvanek";
+  report.processor = u"AMD EPYC 7B13";
+  report.windowsVersion = u"10.0.19045";
+  report.wineVersion = u"8.0";
+  report.width = 1920;
+  report.height = 1080;
+  report.frames = 120;
+  report.oneCore = {1, 120, 12.0, 14 * kMiB};
+  report.allCores = {8, 120, 2.0, 160 * kMiB};
+  report.sameFiles = true;
+  return report;
+}
+
+TEST(BenchReport, ProseAndJsonTellTheSameFigures) {
+  const BenchReport report = EightCoresUnderWine();
+  EXPECT_EQ(Utf8(FormatBenchProse(report)),
+            "Plug-in:    Pevrosa v9.9.9 by Olvanek\n"
+            "Processor:  AMD EPYC 7B13\n"
+            "Windows:    10.0.19045 (Wine 8.0)\n"
+            "Frames:     120 frames of 1920 x 1080 of the demo clip, preloaded\n"
+            "1 core:     10.00 frames/s (120 frames in 12.000 s; peak memory growth 14.0 MiB)\n"
+            "8 cores:    60.00 frames/s (120 frames in 2.000 s; peak memory growth 160.0 MiB)\n"
+            "Speed-up:   6.00 on 8 cores (0.75 per core)\n"
+            "Both runs wrote the same files, byte for byte.\n");
+  EXPECT_EQ(FormatBenchJson(report), std::string("{\n"
+                                                 "  \"host_version\": \"") +
+                                         PEVROSA_VERSION_TEXT +
+                                         "\",\n"
+                                         "  \"plugin\": \"Pevrosa v9.9.9 by Olvanek\",\n"
+                                         "  \"processor\": \"AMD EPYC 7B13\",\n"
+                                         "  \"windows_version\": \"10.0.19045\",\n"
+                                         "  \"wine_version\": \"8.0\",\n"
+                                         "  \"width\": 1920,\n"
+                                         "  \"height\": 1080,\n"
+                                         "  \"frames\": 120,\n"
+                                         "  \"one_core\": {\n"
+                                         "    \"cores\": 1,\n"
+                                         "    \"frames\": 120,\n"
+                                         "    \"seconds\": 12.000000,\n"
+                                         "    \"frames_per_second\": 10.000000,\n"
+                                         "    \"working_set_growth_bytes\": 14680064\n"
+                                         "  },\n"
+                                         "  \"all_cores\": {\n"
+                                         "    \"cores\": 8,\n"
+                                         "    \"frames\": 120,\n"
+                                         "    \"seconds\": 2.000000,\n"
+                                         "    \"frames_per_second\": 60.000000,\n"
+                                         "    \"working_set_growth_bytes\": 167772160\n"
+                                         "  },\n"
+                                         "  \"speed_up\": 6.000000,\n"
+                                         "  \"same_files\": true\n"
+                                         "}\n");
+}
+
+TEST(BenchReport, OnWindowsWithoutARateOrTheSameFilesItSaysSo) {
+  BenchReport report = EightCoresUnderWine();
+  report.wineVersion.reset();
+  report.allCores.seconds = 0;  // a clock that did not move
+  report.sameFiles = false;
+  const std::string prose = Utf8(FormatBenchProse(report));
+  EXPECT_NE(prose.find("Windows:    10.0.19045\n"), std::string::npos) << prose;
+  EXPECT_NE(prose.find("8 cores:    - frames/s (120 frames in 0.000 s;"), std::string::npos)
+      << prose;
+  EXPECT_EQ(prose.find("Speed-up"), std::string::npos) << prose;
+  EXPECT_NE(prose.find("The two runs did not write the same files.\n"), std::string::npos) << prose;
+  const std::string json = FormatBenchJson(report);
+  for (const char* member : {"\"wine_version\": null", "\"frames_per_second\": null",
+                             "\"speed_up\": null", "\"same_files\": false"})
+    EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "host/core/ExportSummary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/core/MessageText.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+ExportMemory SomeMemory() {
+  ExportMemory memory;
+  memory.before = {100 * kMiB, 100 * kMiB, 90 * kMiB, 90 * kMiB};
+  memory.after = {110 * kMiB, 300 * kMiB, 95 * kMiB, 250 * kMiB};
+  return memory;
+}
+
+// A whole export of the demo clip.
+ExportSummary CompleteExport() {
+  ExportSummary summary;
+  summary.pluginSucceeded = true;
+  summary.frameCount = 3;
+  summary.framesFetched = 3;
+  summary.numberFormat = u"_%05d";
+  summary.folder = u"Z:\\出力\\";
+  summary.writtenFiles = {u"shot_00000.png", u"shot_00001.png", u"shot_00002.png"};
+  summary.secondsInEntryPoint = 0.5;
+  summary.secondsInGetFrame = 0.125;
+  summary.memory = SomeMemory();
+  return summary;
+}
+
+// Preloaded raw frames, one unreadable, aborted by Ctrl+C after one file,
+// the plug-in failing, on Wine.
+ExportSummary AbortedExport() {
+  ExportSummary summary;
+  summary.frameCount = 5;
+  summary.framesFetched = 1;
+  summary.framesUnreadable = 1;
+  summary.abortedAt = 2;
+  summary.abortedByCtrlC = true;
+  summary.frameSource = FrameSourceKind::rawFile;
+  summary.preload = PreloadFigures{5, 2 * kMiB, 0.25};
+  summary.numberFormat = u"-\"%d\"";
+  summary.folder = u"Z:\\out\\";
+  summary.writtenFiles = {u"shot-\"0\".png"};
+  summary.secondsInEntryPoint = 0.0626;
+  summary.secondsInGetFrame = 0.001;
+  summary.memory = SomeMemory();
+  summary.memory.preloadedBytes = 2 * kMiB;
+  summary.memory.pagefilePeakIsCurrent = true;
+  summary.exitStatus = 1;
+  return summary;
+}
+
+constexpr char kMemoryLines[] =
+    "Peak working set 300.0 MiB; 100.0 MiB right before the export; growth during the export "
+    "200.0 MiB.\n"
+    "Peak pagefile usage 250.0 MiB; 90.0 MiB right before the export; growth during the export "
+    "160.0 MiB.\n";
+
+TEST(ExportSummary, TheProseSaysWhatHappened) {
+  struct Case {
+    const char* what;
+    ExportSummary summary;
+    std::string prose;
+  };
+  ExportSummary nothing;
+  nothing.pluginSucceeded = true;
+  nothing.memory = SomeMemory();
+  ExportSummary oneFile = CompleteExport();
+  oneFile.frameSource = FrameSourceKind::rawFile;
+  oneFile.writtenFiles = {u"shot.png"};
+  oneFile.abortedAt = 0;
+  const Case cases[] = {
+      {"a whole export", CompleteExport(),
+       "The plug-in reported success.\n"
+       "Wrote 3 files to Z:\\出力\\ (shot_00000.png ... shot_00002.png).\n"
+       "Took 0.500 s (wall clock) in the plug-in's output entry point for 3 frames: 6.00 "
+       "frames/s; 0.125 s of it in getFrame making the frames.\n" +
+           std::string(kMemoryLines)},
+      {"one file of a raw input, aborted by --abort-after", oneFile,
+       "The plug-in reported success.\n"
+       "Aborted at frame 0 of 3 (--abort-after).\n"
+       "Wrote 1 file to Z:\\出力\\ (shot.png).\n"
+       "Took 0.500 s (wall clock) in the plug-in's output entry point for 3 frames: 6.00 "
+       "frames/s; 0.125 s of it in getFrame reading the frames.\n" +
+           std::string(kMemoryLines)},
+      {"aborted by Ctrl+C, preloaded", AbortedExport(),
+       "The plug-in reported failure.\n"
+       "Aborted at frame 2 of 5 (Ctrl+C).\n"
+       "1 frame could not be read.\n"
+       "Wrote 1 file to Z:\\out\\ (shot-\"0\".png).\n"
+       "Preloaded 5 frames (2.0 MiB) in 0.250 s, before the export.\n"
+       "Took 0.063 s (wall clock) in the plug-in's output entry point for 1 frame: 15.97 "
+       "frames/s; 0.001 s of it in getFrame handing out the preloaded frames.\n"
+       "Peak working set 300.0 MiB; 100.0 MiB right before the export (2.0 MiB of it preloaded "
+       "frames); growth during the export 200.0 MiB.\n"
+       "Pagefile usage 90.0 MiB right before the export, 95.0 MiB after it; no peak: Wine "
+       "reports the usage at the time of asking as the peak.\n"},
+      // No time and no frames: no rate to give; no folder: the current one.
+      {"nothing exported", nothing,
+       "The plug-in reported success.\n"
+       "Wrote 0 files to ..\n"
+       "Took 0.000 s (wall clock) in the plug-in's output entry point for 0 frames; 0.000 s of "
+       "it in getFrame making the frames.\n" +
+           std::string(kMemoryLines)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf8(FormatExportSummaryProse(c.summary)), c.prose) << c.what;
+}
+
+TEST(ExportSummary, TheJsonHoldsTheSameFigures) {
+  EXPECT_EQ(FormatExportSummaryJson(CompleteExport()),
+            R"({
+  "result": true,
+  "exit_status": 0,
+  "frames_in_job": 3,
+  "frames_fetched": 3,
+  "frames_unreadable": 0,
+  "aborted": null,
+  "frame_source": "demo clip",
+  "number_format": "_%05d",
+  "files_written": {
+    "count": 3,
+    "folder": "Z:\\出力\\",
+    "names": [
+      "shot_00000.png",
+      "shot_00001.png",
+      "shot_00002.png"
+    ]
+  },
+  "seconds_in_entry_point": 0.500000,
+  "seconds_in_get_frame": 0.125000,
+  "frames_per_second": 6.000000,
+  "preload": null,
+  "memory": {
+    "working_set_before_bytes": 104857600,
+    "peak_working_set_bytes": 314572800,
+    "working_set_growth_bytes": 209715200,
+    "working_set_growth_is_exact": true,
+    "preloaded_bytes": 0,
+    "pagefile_usage_before_bytes": 94371840,
+    "pagefile_usage_after_bytes": 99614720,
+    "peak_pagefile_usage_bytes": 262144000,
+    "pagefile_growth_bytes": 167772160,
+    "pagefile_growth_is_exact": true
+  }
+}
+)");
+}
+
+TEST(ExportSummary, TheJsonOfAnAbortedPreloadedExportUnderWine) {
+  EXPECT_EQ(FormatExportSummaryJson(AbortedExport()),
+            R"({
+  "result": false,
+  "exit_status": 1,
+  "frames_in_job": 5,
+  "frames_fetched": 1,
+  "frames_unreadable": 1,
+  "aborted": {
+    "at_frame": 2,
+    "by": "Ctrl+C"
+  },
+  "frame_source": "raw file",
+  "number_format": "-\"%d\"",
+  "files_written": {
+    "count": 1,
+    "folder": "Z:\\out\\",
+    "names": [
+      "shot-\"0\".png"
+    ]
+  },
+  "seconds_in_entry_point": 0.062600,
+  "seconds_in_get_frame": 0.001000,
+  "frames_per_second": 15.974441,
+  "preload": {
+    "frames": 5,
+    "bytes": 2097152,
+    "seconds": 0.250000
+  },
+  "memory": {
+    "working_set_before_bytes": 104857600,
+    "peak_working_set_bytes": 314572800,
+    "working_set_growth_bytes": 209715200,
+    "working_set_growth_is_exact": true,
+    "preloaded_bytes": 2097152,
+    "pagefile_usage_before_bytes": 94371840,
+    "pagefile_usage_after_bytes": 99614720,
+    "peak_pagefile_usage_bytes": null,
+    "pagefile_growth_bytes": null,
+    "pagefile_growth_is_exact": null
+  }
+}
+)");
+}
+
+TEST(ExportSummary, TheJsonOfAnExportThatWroteNothing) {
+  ExportSummary nothing;
+  nothing.abortedAt = 0;
+  nothing.memory.before = {100, 500, 0, 0};  // an earlier peak, not passed: only a bound
+  nothing.memory.after = {100, 500, 0, 0};
+  const std::string json = FormatExportSummaryJson(nothing);
+  for (const char* member :
+       {"\"by\": \"--abort-after\"", "\"count\": 0", "\"folder\": \"\"", "\"names\": []",
+        "\"frames_per_second\": null", "\"working_set_growth_bytes\": 400",
+        "\"working_set_growth_is_exact\": false"})
+    EXPECT_NE(json.find(member), std::string::npos) << member << " in\n" << json;
+}
+
+}  // namespace

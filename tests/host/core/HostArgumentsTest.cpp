@@ -1,0 +1,157 @@
+#include "host/core/HostArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::u16string>;
+
+std::string Narrow(const std::u16string& text) { return {text.begin(), text.end()}; }
+
+HostArguments ParseOk(const Words& words) {
+  const HostArgumentsResult result = ParseHostArguments(words);
+  EXPECT_TRUE(result.ok) << Narrow(result.error);
+  return result.arguments;
+}
+
+TEST(HostArguments, ExportWithDefaults) {
+  const HostArguments a = ParseOk({u"export", u"Pevrosa.auo2", u"out\\shot.png"});
+  EXPECT_EQ(a.command, HostCommand::exportFrames);
+  EXPECT_EQ(a.pluginPath, u"Pevrosa.auo2");
+  EXPECT_EQ(a.savePath, u"out\\shot.png");
+  EXPECT_EQ(a.width, 320);
+  EXPECT_EQ(a.height, 180);
+  EXPECT_EQ(a.frameCount, 48);
+  EXPECT_FALSE(a.frameCountGiven);
+  EXPECT_FALSE(a.numberFormat.has_value());
+  EXPECT_FALSE(a.divideRgbByAlpha.has_value());
+  EXPECT_FALSE(a.openConfigDialog);
+  EXPECT_EQ(a.abortAfter, -1);
+  EXPECT_FALSE(a.preload);
+  EXPECT_TRUE(a.inputPath.empty());
+  EXPECT_TRUE(a.contactSheetPath.empty());
+  EXPECT_TRUE(a.summaryJsonPath.empty());
+}
+
+TEST(HostArguments, ExportWithEveryOptionInBothSpellings) {
+  const HostArguments a = ParseOk({u"export",
+                                   u"--width=64",
+                                   u"p.auo2",
+                                   u"--height",
+                                   u"36",
+                                   u"s.png",
+                                   u"--frames",
+                                   u"0",
+                                   u"--input",
+                                   u"clip.hf64",
+                                   u"--number-format=",
+                                   u"--divide",
+                                   u"off",
+                                   u"--config",
+                                   u"--contact-sheet=sheet.png",
+                                   u"--abort-after",
+                                   u"3",
+                                   u"--preload",
+                                   u"--summary-json",
+                                   u"summary.json"});
+  EXPECT_EQ(a.pluginPath, u"p.auo2");
+  EXPECT_EQ(a.savePath, u"s.png");
+  EXPECT_EQ(a.width, 64);
+  EXPECT_EQ(a.height, 36);
+  EXPECT_EQ(a.frameCount, 0);
+  EXPECT_TRUE(a.frameCountGiven);
+  EXPECT_EQ(a.inputPath, u"clip.hf64");
+  ASSERT_TRUE(a.numberFormat.has_value());
+  EXPECT_EQ(*a.numberFormat, u"");  // an empty format is a real setting
+  EXPECT_EQ(a.divideRgbByAlpha, false);
+  EXPECT_TRUE(a.openConfigDialog);
+  EXPECT_EQ(a.contactSheetPath, u"sheet.png");
+  EXPECT_EQ(a.abortAfter, 3);
+  EXPECT_TRUE(a.preload);
+  EXPECT_EQ(a.summaryJsonPath, u"summary.json");
+}
+
+TEST(HostArguments, OtherCommands) {
+  EXPECT_EQ(ParseOk({u"info", u"p.auo2"}).command, HostCommand::info);
+  EXPECT_EQ(ParseOk({u"config", u"p.auo2"}).pluginPath, u"p.auo2");
+  EXPECT_EQ(ParseOk({u"help"}).command, HostCommand::help);
+  EXPECT_EQ(ParseOk({u"--help"}).command, HostCommand::help);
+  const HostArguments clip = ParseOk({u"clip", u"--out", u"c.hf64", u"--frames", u"5"});
+  EXPECT_EQ(clip.command, HostCommand::clip);
+  EXPECT_EQ(clip.outPath, u"c.hf64");
+  EXPECT_EQ(clip.frameCount, 5);
+  EXPECT_EQ(ParseOk({u"export", u"p", u"s", u"--divide", u"1"}).divideRgbByAlpha, true);
+  const HostArguments bench = ParseOk({u"bench", u"p.auo2"});
+  EXPECT_EQ(bench.command, HostCommand::bench);
+  EXPECT_EQ(bench.pluginPath, u"p.auo2");
+  EXPECT_EQ(bench.width, 1920);
+  EXPECT_EQ(bench.height, 1080);
+  EXPECT_EQ(bench.frameCount, 120);
+  EXPECT_TRUE(bench.folderPath.empty());
+  const HostArguments small =
+      ParseOk({u"bench", u"p", u"--frames=3", u"--width", u"64", u"--height", u"36", u"--folder",
+               u"out", u"--summary-json", u"b.json"});
+  EXPECT_EQ(small.frameCount, 3);
+  EXPECT_EQ(small.width, 64);
+  EXPECT_EQ(small.height, 36);
+  EXPECT_EQ(small.folderPath, u"out");
+  EXPECT_EQ(small.summaryJsonPath, u"b.json");
+  EXPECT_EQ(ParseOk({u"export", u"p", u"s", u"--width", u"16384", u"--height", u"4096"}).width,
+            16384);
+}
+
+TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
+  struct Case {
+    Words words;
+    std::u16string reason;  // a part of the error text
+  };
+  const Case cases[] = {
+      {{}, u"no command"},
+      {{u"exprot", u"p", u"s"}, u"unknown command"},
+      {{u"export", u"p"}, u"the plug-in file and the save path"},
+      {{u"info"}, u"needs the plug-in file"},
+      {{u"info", u"p", u"extra"}, u"unexpected argument \"extra\""},
+      {{u"export", u"", u"s"}, u"plug-in file name is empty"},
+      {{u"export", u"p", u""}, u"save path is empty"},
+      {{u"export", u"p", u"s", u"--colour"}, u"unknown option --colour"},
+      {{u"export", u"p", u"s", u"--width"}, u"--width needs a value"},
+      {{u"export", u"p", u"s", u"--width", u"0"}, u"from 1 to 16384"},
+      {{u"export", u"p", u"s", u"--width", u"16385"}, u"from 1 to 16384"},
+      {{u"export", u"p", u"s", u"--width", u"-5"}, u"not \"-5\""},
+      {{u"export", u"p", u"s", u"--height", u"12px"}, u"not \"12px\""},
+      {{u"export", u"p", u"s", u"--frames", u"99999999999999"}, u"--frames takes"},
+      {{u"export", u"p", u"s", u"--width", u"16384", u"--height", u"16384"}, u"host's limit"},
+      {{u"export", u"p", u"s", u"--divide", u"yes"}, u"--divide takes on or off"},
+      {{u"export", u"p", u"s", u"--config=1"}, u"--config takes no value"},
+      {{u"export", u"p", u"s", u"--preload=on"}, u"--preload takes no value"},
+      {{u"export", u"p", u"s", u"--contact-sheet="}, u"needs a file name"},
+      {{u"export", u"p", u"s", u"--summary-json"}, u"--summary-json needs a value"},
+      {{u"export", u"p", u"s", u"--summary-json="}, u"needs a file name"},
+      {{u"clip", u"--out", u"c", u"--summary-json", u"j"}, u"does not go with clip"},
+      {{u"export", u"p", u"s", u"--frames", u"2", u"--frames", u"3"}, u"given twice"},
+      {{u"export", u"p", u"s", u"--input", u"c.hf64", u"--width", u"4"}, u"--input needs"},
+      {{u"export", u"p", u"s", u"--out", u"x"}, u"--out does not go with export"},
+      {{u"info", u"p", u"--width", u"4"}, u"--width does not go with info"},
+      {{u"clip", u"--width", u"4"}, u"clip needs --out"},
+      {{u"clip", u"--out", u"c", u"--divide", u"on"}, u"--divide does not go with clip"},
+      {{u"clip", u"--out", u"c", u"--preload"}, u"--preload does not go with clip"},
+      {{u"bench"}, u"bench needs the plug-in file"},
+      {{u"bench", u"p", u"--frames", u"0"}, u"bench needs at least one frame"},
+      {{u"bench", u"p", u"--preload"}, u"--preload does not go with bench"},
+      {{u"bench", u"p", u"--folder="}, u"needs a file name"},
+      {{u"export", u"p", u"s", u"--folder", u"f"}, u"--folder does not go with export"},
+  };
+  for (const Case& c : cases) {
+    const HostArgumentsResult result = ParseHostArguments(c.words);
+    std::string line;
+    for (const std::u16string& w : c.words) line += Narrow(w) + " ";
+    EXPECT_FALSE(result.ok) << line;
+    EXPECT_NE(result.error.find(c.reason), std::u16string::npos)
+        << line << "-> " << Narrow(result.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,507 @@
+"""pevrosa-host and the built plug-in together under Wine, run as a user runs
+them; the PNG files are decoded on the Linux side (PIL) and compared with
+pixels computed independently from the clip's raw HF64 frames.
+
+Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest arguments]"""
+
+import filecmp
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "support"))
+import hf64_reference  # noqa: E402
+
+HOST = ""
+PLUGIN = ""
+PROJECT_VERSION = ""
+
+EXIT_PLUGIN_FAILED = 1
+EXIT_BAD_ARGUMENTS = 2
+EXIT_PLUGIN_UNUSABLE = 3
+EXIT_FRAMES_UNREADABLE = 4
+
+
+def wine_environment():
+    return dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
+
+
+def run_host(*arguments, timeout=180):
+    completed = subprocess.run(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
+                               capture_output=True, env=wine_environment(), timeout=timeout)
+    return (completed.returncode, completed.stdout.decode("utf-8", "replace"),
+            completed.stderr.decode("utf-8", "replace"))
+
+
+def decode_png(path):
+    with Image.open(path) as image:
+        image.load()
+        return image.mode, image.size, np.asarray(image.convert("RGBA"))
+
+
+def argb_words(rgba):
+    """8-bit R, G, B, A pixels as the words 0xAARRGGBB, for readable failures."""
+    r, g, b, a = (rgba[..., i].astype(np.uint32) for i in range(4))
+    return a << 24 | r << 16 | g << 8 | b
+
+
+class HostTestCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pevrosa-host-test-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def run_ok(self, *arguments):
+        status, out, err = run_host(*arguments)
+        self.assertEqual(status, 0, f"exit {status}\n{out}\n{err}")
+        return out, err
+
+    def export(self, save_path, *arguments, status=0, summary_name="summary.json"):
+        """An export to save_path with the given exit status, and its JSON summary."""
+        summary_path = self.path(summary_name)
+        got, out, err = run_host("export", PLUGIN, save_path, *arguments,
+                                 "--summary-json", summary_path)
+        self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
+        with open(summary_path, encoding="utf-8") as file:
+            summary = json.load(file)
+        self.assertEqual(summary["exit_status"], status)
+        return out, err, summary
+
+    def frame_files(self):
+        return sorted(name for name in os.listdir(self.folder) if name.startswith("shot"))
+
+    def assert_frames_match(self, names, frames, divide):
+        self.assertEqual(len(names), len(frames))
+        height, width = frames.shape[1:3]
+        for name, frame in zip(names, frames):
+            mode, size, pixels = decode_png(self.path(name))
+            self.assertEqual((mode, size), ("RGBA", (width, height)), name)
+            expected = hf64_reference.expected_rgba(frame, divide)
+            wrong = np.argwhere(np.any(pixels != expected, axis=-1))
+            if len(wrong):
+                y, x = wrong[0]
+                self.fail(f"{name}: {len(wrong)} pixels differ; first at x={x} y={y}: "
+                          f"0x{argb_words(pixels)[y, x]:08X}, expected "
+                          f"0x{argb_words(expected)[y, x]:08X} from "
+                          f"{frame[y, x].view('<u2')}")
+
+
+class ExportedPixelsTest(HostTestCase):
+    """Every pixel of every written file against the independent reference."""
+
+    WIDTH, HEIGHT, FRAMES = 96, 54, 6
+
+    def demo_clip(self):
+        clip = self.path("clip.hf64")
+        self.run_ok("clip", "--out", clip, "--width", str(self.WIDTH), "--height",
+                    str(self.HEIGHT), "--frames", str(self.FRAMES))
+        return hf64_reference.read_raw_frames(clip, self.WIDTH, self.HEIGHT)
+
+    def test_demo_clip_with_the_default_settings_divides_by_alpha(self):
+        frames = self.demo_clip()
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(self.WIDTH),
+                                      "--height", str(self.HEIGHT), "--frames", str(self.FRAMES))
+        names = self.frame_files()
+        self.assertEqual(names, [f"shot_{i:05d}.png" for i in range(self.FRAMES)])
+        self.assert_frames_match(names, frames, divide=True)
+        self.assertIs(summary["result"], True)
+        self.assertEqual(summary["files_written"]["names"], names)
+        self.assertEqual(summary["files_written"]["count"], self.FRAMES)
+        self.assertEqual(summary["number_format"], "_%05d")
+        self.assertEqual((summary["frames_in_job"], summary["frames_fetched"]),
+                         (self.FRAMES, self.FRAMES))
+        self.assertEqual(summary["frame_source"], "demo clip")
+        self.assertIsNone(summary["preload"])
+        self.assertGreater(summary["seconds_in_entry_point"], 0)
+        self.assertLessEqual(summary["seconds_in_get_frame"], summary["seconds_in_entry_point"])
+        # The summary writes both figures to the microsecond; the rate is the
+        # frames over the same seconds, checked where that rounding is known.
+        self.assertAlmostEqual(self.FRAMES / summary["frames_per_second"],
+                               summary["seconds_in_entry_point"], delta=1e-6)
+        # The prose tells the user the same, from the same figures.
+        folder = summary["files_written"]["folder"]
+        self.assertTrue(folder.endswith("\\"), folder)
+        self.assertIn("The plug-in reported success.\n", out)
+        self.assertIn(f"\nWrote 6 files to {folder} (shot_00000.png ... shot_00005.png).\n", out)
+        self.assertIn(f"\nTook {summary['seconds_in_entry_point']:.3f} s (wall clock) in the "
+                      f"plug-in's output entry point for 6 frames: "
+                      f"{summary['frames_per_second']:.2f} frames/s; ", out)
+
+    def test_number_format_and_divide_off_set_through_the_dialog(self):
+        frames = self.demo_clip()
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(self.WIDTH),
+                                      "--height", str(self.HEIGHT), "--frames", str(self.FRAMES),
+                                      "--number-format", "-%03d", "--divide", "off")
+        self.assertIn("Settings: 連番追加書式: -%03d, RGBをAで割る: 0", out)
+        names = self.frame_files()
+        self.assertEqual(names, [f"shot-{i:03d}.png" for i in range(self.FRAMES)])
+        self.assertEqual(summary["number_format"], "-%03d")
+        self.assertEqual(summary["files_written"]["names"], names)
+        self.assert_frames_match(names, frames, divide=False)
+        # The option matters on this clip: undivided colour is darker.
+        undivided = decode_png(self.path(names[0]))[2]
+        divided = hf64_reference.expected_rgba(frames[0], True)
+        self.assertGreater(np.count_nonzero(undivided[..., :3] != divided[..., :3]),
+                           self.WIDTH * self.HEIGHT)
+
+    def test_preloaded_frames_give_the_same_files(self):
+        # The demo clip made before the export, and a raw file read before
+        # it, against the clip made while the plug-in asks for each frame.
+        frames = self.demo_clip()
+        size = ["--width", str(self.WIDTH), "--height", str(self.HEIGHT)]
+        os.mkdir(self.path("asked"))
+        self.run_ok("export", PLUGIN, self.path("asked", "shot.png"), *size,
+                    "--frames", str(self.FRAMES))
+        names = [f"shot_{i:05d}.png" for i in range(self.FRAMES)]
+        sources = {"demo": ["--frames", str(self.FRAMES)],
+                   "raw": ["--input", self.path("clip.hf64")]}
+        for source, arguments in sources.items():
+            with self.subTest(source=source):
+                os.mkdir(self.path(source))
+                out, _, summary = self.export(self.path(source, "shot.png"), *size,
+                                              *arguments, "--preload")
+                frame_bytes = self.WIDTH * self.HEIGHT * 8
+                self.assertEqual((summary["preload"]["frames"], summary["preload"]["bytes"]),
+                                 (self.FRAMES, self.FRAMES * frame_bytes))
+                self.assertEqual(summary["memory"]["preloaded_bytes"], self.FRAMES * frame_bytes)
+                self.assertGreaterEqual(summary["preload"]["seconds"], 0)
+                self.assertEqual(summary["frame_source"],
+                                 "raw file" if source == "raw" else "demo clip")
+                self.assertIn(f"Preloaded {self.FRAMES} frames (0.2 MiB) in "
+                              f"{summary['preload']['seconds']:.3f} s, before the export.\n", out)
+                self.assertIn("s of it in getFrame handing out the preloaded frames.", out)
+                self.assertEqual(sorted(os.listdir(self.path(source))), names)
+                self.assertEqual(summary["files_written"]["names"], names)
+                _, mismatch, errors = filecmp.cmpfiles(self.path("asked"), self.path(source),
+                                                       names, shallow=False)
+                self.assertEqual((mismatch, errors), ([], []))
+        self.assert_frames_match([os.path.join("raw", name) for name in names], frames,
+                                 divide=True)
+
+    def test_raw_input_with_rounding_edge_cases(self):
+        # Two frames of 4 x 2 with the values that show a wrong rounding, a
+        # quotient instead of a reciprocal, a flipped or mirrored frame, or
+        # byte-swapped words. Frame 0 holds the words an exact reading gives.
+        frame0 = [
+            [(0x3C00, 0x3C00, 0x3C00, 0x3C00), (0x3400, 0x3000, 0x0000, 0x3800),
+             (0x3520, 0x3520, 0x3520, 0x3920), (0x2A2E, 0x2A2E, 0x2A2E, 0x2CA6)],
+            [(0x3C00, 0x3800, 0x0000, 0x0000), (0x3C00, 0x3C00, 0x3C00, 0x4000),
+             (0x0001, 0x0000, 0x0000, 0x0001), (0x8100, 0x0000, 0x0000, 0x8400)],
+        ]
+        words_divided = [[0xFFFFFFFF, 0x80804000, 0xA37F7F7F, 0x13AAAAAA],
+                         [0x00FF8000, 0xFF808080, 0x00FF0000, 0x00400000]]
+        frame1 = [
+            [(0x1804, 0x1805, 0x3BFB, 0x3C00), (0x3BFC, 0x7BFF, 0x3800, 0x3C00),
+             (0x7E00, 0xBC00, 0x7C00, 0x3C00), (0x9E06, 0x0000, 0x8000, 0x3C00)],
+            [(0x0000, 0x0000, 0x0000, 0x0000), (0x3C00, 0x0000, 0x0000, 0x2000),
+             (0x0000, 0x3C00, 0x0000, 0x3000), (0x0000, 0x0000, 0x3C00, 0x3A00)],
+        ]
+        raw = np.array([frame0, frame1], dtype="<u2")
+        raw_path = self.path("edges.hf64")
+        raw.tofile(raw_path)
+        frames = raw.view("<f2")
+
+        for divide in (True, False):
+            with self.subTest(divide=divide):
+                for name in self.frame_files():
+                    os.remove(self.path(name))
+                _, _, summary = self.export(self.path("shot.png"), "--input", raw_path,
+                                            "--width", "4", "--height", "2",
+                                            "--divide", "on" if divide else "off")
+                names = self.frame_files()
+                self.assertEqual(summary["files_written"]["names"], names)
+                self.assertEqual(summary["frame_source"], "raw file")
+                self.assert_frames_match(names, frames, divide)
+                if divide:
+                    pixels = decode_png(self.path(names[0]))[2]
+                    self.assertEqual(argb_words(pixels).tolist(), words_divided)
+
+
+class ExportControlTest(HostTestCase):
+    # Enough frames for the export beside another to outlast that one.
+    FRAMES_BESIDE = 5000
+
+    def test_abort_part_way_keeps_the_frames_before_it(self):
+        size = ["--width", "32", "--height", "18", "--frames", "5"]
+        # An earlier export's files: those the aborted one does not write
+        # again are stale, not its own.
+        self.export(self.path("shot.png"), *size)
+        out, err, summary = self.export(self.path("shot.png"), *size, "--abort-after", "2")
+        self.assertEqual(len(self.frame_files()), 5)
+        self.assertEqual(summary["files_written"]["names"], ["shot_00000.png", "shot_00001.png"])
+        self.assertIs(summary["result"], True)
+        self.assertEqual(summary["aborted"], {"at_frame": 2, "by": "--abort-after"})
+        self.assertIn("Aborted at frame 2 of 5 (--abort-after).\n", out)
+        self.assertIn("2/5", err)  # the progress bar's last state
+
+    def test_abort_at_the_first_frame_writes_nothing(self):
+        _, _, summary = self.export(self.path("shot.png"), "--width", "32", "--height", "18",
+                                    "--frames", "3", "--abort-after", "0")
+        self.assertEqual(self.frame_files(), [])
+        self.assertEqual(summary["aborted"], {"at_frame": 0, "by": "--abort-after"})
+        self.assertEqual((summary["files_written"]["count"], summary["files_written"]["names"]),
+                         (0, []))
+
+    def test_missing_folder_is_reported_as_the_plugins_failure(self):
+        out, err, summary = self.export(self.path("missing", "shot.png"), "--width", "32",
+                                        "--height", "18", "--frames", "3",
+                                        "--contact-sheet", self.path("sheet.png"),
+                                        status=EXIT_PLUGIN_FAILED)
+        self.assertIs(summary["result"], False)
+        self.assertEqual(summary["files_written"]["count"], 0)
+        self.assertIn("The plug-in reported failure.", out)
+        self.assertIn("no contact sheet: no frame files were written", err)
+        self.assertFalse(os.path.exists(self.path("missing")))
+
+    def test_contact_sheet_is_drawn_from_the_written_files(self):
+        out, _, summary = self.export(self.path("shot.png"), "--frames", "10",
+                                      "--contact-sheet", self.path("sheet.png"))
+        self.assertEqual(summary["files_written"]["count"], 10)
+        self.assertIn("Contact sheet: ", out)
+        self.assertIn("(10 of 10 frames)", out)
+        mode, size, sheet = decode_png(self.path("sheet.png"))
+        # 320 x 180 frames: 160 x 90 thumbnails, 8 to a row, 8 pixels apart.
+        self.assertEqual(size, (8 + 8 * 168, 8 + 2 * 98))
+        # The gap shows the checkerboard's two greys; the frame's transparent
+        # border lets it through, the opaque disc does not.
+        gap = sheet[0:8, 0:16, :3].reshape(-1, 3)
+        self.assertEqual({tuple(p) for p in gap}, {(204, 204, 204), (136, 136, 136)})
+        self.assertTrue(np.all(sheet[..., 3] == 255))
+        first = decode_png(self.path("shot_00000.png"))[2]
+        disc = first[90, 64]  # frame 0's disc centre, opaque and bright
+        self.assertEqual(disc[3], 255)
+        thumb_disc = sheet[8 + 45, 8 + 32, :3]
+        self.assertTrue(np.all(np.abs(thumb_disc.astype(int) - disc[:3]) <= 8),
+                        (thumb_disc, disc))
+
+    def test_memory_figures_tell_the_preloaded_frames_from_the_plugins_own(self):
+        frames, width, height = 8, 1920, 1080
+        out, _, summary = self.export(self.path("shot.png"), "--width", str(width),
+                                      "--height", str(height), "--frames", str(frames),
+                                      "--preload")
+        memory = summary["memory"]
+        mib = 2**20
+        self.assertEqual(memory["preloaded_bytes"], frames * width * height * 8)
+        # Measured after the preload: the frames are in the working set.
+        self.assertGreaterEqual(memory["working_set_before_bytes"], memory["preloaded_bytes"])
+        self.assertIs(memory["working_set_growth_is_exact"], True)
+        self.assertEqual(memory["peak_working_set_bytes"] - memory["working_set_before_bytes"],
+                         memory["working_set_growth_bytes"])
+        # The plug-in holds at least one frame's ARGB (7.9 MiB) while it
+        # encodes, and no more than a few per core.
+        self.assertGreater(memory["working_set_growth_bytes"], width * height * 4)
+        self.assertLess(memory["working_set_growth_bytes"], 1024 * mib)
+        self.assertEqual(summary["frames_fetched"], frames)
+        self.assertGreater(summary["frames_per_second"], 0)
+        # Wine has no pagefile peak: the summary gives none rather than a wrong one.
+        self.assertIsNone(memory["peak_pagefile_usage_bytes"])
+        self.assertIsNone(memory["pagefile_growth_bytes"])
+        self.assertIn(f"; growth during the export "
+                      f"{memory['working_set_growth_bytes'] / mib:.1f} MiB.\n", out)
+        self.assertIn("\nPagefile usage ", out)
+
+    def test_preload_that_would_not_fit_in_memory_is_refused(self):
+        # An earlier run's summary, which must not pass for this run's.
+        summary_path = self.path("summary.json")
+        with open(summary_path, "w") as file:
+            file.write('{"result": true}\n')
+        status, out, err = run_host("export", PLUGIN, self.path("shot.png"), "--preload",
+                                    "--width", "16384", "--height", "4096", "--frames", "1000000",
+                                    "--summary-json", summary_path)
+        self.assertEqual(status, EXIT_BAD_ARGUMENTS, out + err)
+        self.assertIn("cannot preload 1000000 frames of 16384 x 4096: they need 512000000.0 MiB,"
+                      " more than the ", err)
+        self.assertNotIn("Preloading", out)
+        self.assertEqual(self.frame_files(), [])
+        self.assertFalse(os.path.exists(summary_path))
+
+    def test_zero_frames_writes_nothing_and_succeeds(self):
+        _, _, summary = self.export(self.path("shot.png"), "--frames", "0")
+        self.assertIs(summary["result"], True)
+        self.assertEqual((summary["frames_fetched"], summary["files_written"]["count"]), (0, 0))
+        self.assertIsNone(summary["frames_per_second"])
+        self.assertEqual(self.frame_files(), [])
+
+    def test_an_export_beside_another_in_the_same_folder_counts_only_its_own_files(self):
+        # shot_b.png's export runs all through shot.png's: each of its files
+        # matches shot*.png and is new during the run, yet none is shot.png's.
+        size = ["--width", "64", "--height", "36"]
+        beside = subprocess.Popen(
+            ["wine", HOST, "export", PLUGIN, self.path("shot_b.png"), *size,
+             "--frames", str(self.FRAMES_BESIDE), "--summary-json", self.path("beside.json")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=wine_environment())
+        self.addCleanup(beside.wait, 600)
+        deadline = time.monotonic() + 60
+        while not any(name.startswith("shot_b_") for name in os.listdir(self.folder)):
+            self.assertIsNone(beside.poll(), "the export beside it ended before writing")
+            self.assertLess(time.monotonic(), deadline, "the export beside it writes nothing")
+            time.sleep(0.05)
+
+        out, _, summary = self.export(self.path("shot.png"), *size, "--frames", "6",
+                                      "--contact-sheet", self.path("sheet.png"))
+        overlapped = beside.poll() is None
+        self.assertEqual(beside.wait(600), 0)
+        self.assertTrue(overlapped, "the export beside it ended first: give it more frames")
+
+        own = [f"shot_{i:05d}.png" for i in range(6)]
+        self.assertEqual(summary["files_written"]["names"], own)
+        self.assertIn("\nWrote 6 files to ", out)
+        self.assertIn("(6 of 6 frames)", out)  # the contact sheet shows exactly these
+        with open(self.path("beside.json"), encoding="utf-8") as file:
+            beside_summary = json.load(file)
+        self.assertEqual(beside_summary["files_written"]["names"],
+                         [f"shot_b_{i:05d}.png" for i in range(self.FRAMES_BESIDE)])
+
+
+class BenchTest(HostTestCase):
+    """bench: the demo clip preloaded, exported on one core and on all, at a
+    size small enough to be quick (the default is 120 frames of 1080p)."""
+
+    WIDTH, HEIGHT, FRAMES = 64, 36, 5
+    MEMBERS = ["host_version", "plugin", "processor", "windows_version", "wine_version", "width",
+               "height", "frames", "one_core", "all_cores", "speed_up", "same_files"]
+    RUN_MEMBERS = ["cores", "frames", "seconds", "frames_per_second", "working_set_growth_bytes"]
+
+    def bench(self, *arguments, status=0):
+        summary_path = self.path("bench.json")
+        got, out, err = run_host("bench", PLUGIN, "--width", str(self.WIDTH), "--height",
+                                 str(self.HEIGHT), "--frames", str(self.FRAMES),
+                                 "--summary-json", summary_path, *arguments)
+        self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
+        if status != 0:
+            self.assertFalse(os.path.exists(summary_path), "a failed run left its summary")
+            return out, err, None
+        with open(summary_path, encoding="utf-8") as file:
+            return out, err, json.load(file)
+
+    def test_figures_for_one_core_and_for_all_in_prose_and_json(self):
+        out, _, figures = self.bench()
+        cores = len(os.sched_getaffinity(0))
+        self.assertEqual(list(figures), self.MEMBERS)
+        self.assertEqual(figures["host_version"], PROJECT_VERSION)
+        self.assertEqual(figures["plugin"], f"Pevrosa v{PROJECT_VERSION} by Olvanek")
+        # Wine names the processor as Linux does, from the processor's brand.
+        with open("/proc/cpuinfo", encoding="utf-8") as file:
+            model = re.search(r"^model name\s*: (.*)$", file.read(), re.M).group(1).strip()
+        self.assertEqual(figures["processor"], model)
+        self.assertRegex(figures["windows_version"], r"^\d+\.\d+\.\d+$")
+        wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+        self.assertTrue(wine.startswith(f"wine-{figures['wine_version']}"), wine)
+        self.assertEqual((figures["width"], figures["height"], figures["frames"]),
+                         (self.WIDTH, self.HEIGHT, self.FRAMES))
+        for name, run_cores in [("one_core", 1), ("all_cores", cores)]:
+            with self.subTest(name):
+                run = figures[name]
+                self.assertEqual(list(run), self.RUN_MEMBERS)
+                self.assertEqual((run["cores"], run["frames"]), (run_cores, self.FRAMES))
+                self.assertGreater(run["seconds"], 0)
+                # Both written to the microsecond: the rate is the frames over
+                # the same seconds, as in the export's summary.
+                self.assertAlmostEqual(self.FRAMES / run["frames_per_second"], run["seconds"],
+                                       delta=1e-6)
+                self.assertIsInstance(run["working_set_growth_bytes"], int)
+        rates = [figures[name]["frames_per_second"] for name in ("one_core", "all_cores")]
+        self.assertTrue(math.isclose(figures["speed_up"], rates[1] / rates[0], rel_tol=1e-5))
+        self.assertIs(figures["same_files"], True)
+
+        self.assertIn(f"Frames:     {self.FRAMES} frames of {self.WIDTH} x {self.HEIGHT} of the "
+                      "demo clip, preloaded\n", out)
+        self.assertRegex(out, r"\n1 core:     [0-9.]+ frames/s \(5 frames in [0-9.]+ s; ")
+        self.assertIn(f"Speed-up:   {figures['speed_up']:.2f} on {cores} core", out)
+        self.assertIn("Both runs wrote the same files, byte for byte.\n", out)
+        # The temporary folder it wrote into is gone again.
+        folder = re.search(r" into (.*\\)\n", out).group(1)
+        unix_folder = subprocess.run(["winepath", "-u", folder], capture_output=True, text=True,
+                                     env=wine_environment()).stdout.strip()
+        self.assertTrue(unix_folder, folder)
+        self.assertFalse(os.path.exists(unix_folder), unix_folder)
+
+    def test_a_folder_of_the_users_keeps_the_frames_and_one_that_is_not_there_fails(self):
+        folder = self.path("frames")
+        os.mkdir(folder)
+        self.bench("--folder", folder)
+        names = sorted(os.listdir(folder))
+        self.assertEqual(names, [f"bench_{i:05d}.png" for i in range(self.FRAMES)])
+        for name in names:
+            mode, size, _ = decode_png(os.path.join(folder, name))
+            self.assertEqual((mode, size), ("RGBA", (self.WIDTH, self.HEIGHT)), name)
+        _, err, _ = self.bench("--folder", self.path("absent"), status=5)
+        self.assertIn("there is no folder", err)
+
+
+class HostCommandsTest(HostTestCase):
+    def test_info_shows_the_plugins_record(self):
+        out, _ = self.run_ok("info", PLUGIN)
+        self.assertIn("Name:          Pevrosa\n", out)
+        self.assertIn(f"Information:   Pevrosa v{PROJECT_VERSION} by Olvanek\n", out)
+        self.assertIn("File filter:   PNG File (*.png)  ->  *.png\n"
+                      "               AllFile (*.*)  ->  *.*\n", out)
+        self.assertIn("Settings:      連番追加書式: _%05d, RGBをAで割る: 1\n", out)
+
+    def test_help_starts_with_the_hosts_version(self):
+        out, _ = self.run_ok("help")
+        self.assertTrue(out.startswith(f"pevrosa-host {PROJECT_VERSION}: "), out[:80])
+        self.assertIn("usage:\n", out)
+
+    def test_clip_writes_raw_frames_of_the_asked_size(self):
+        self.run_ok("clip", "--out", self.path("c.hf64"), "--width", "7", "--height", "3",
+                    "--frames", "4")
+        self.assertEqual(os.path.getsize(self.path("c.hf64")), 4 * 7 * 3 * 8)
+
+    def test_errors_have_a_reason_and_an_exit_status(self):
+        not_a_dll = self.path("notes.auo2")
+        with open(not_a_dll, "w") as file:
+            file.write("not a library\n")
+        short_raw = self.path("short.hf64")
+        with open(short_raw, "wb") as file:
+            file.write(bytes(40))  # 2.5 frames of 2 x 1
+        shot = self.path("shot.png")
+        cases = [
+            (["export", self.path("absent.auo2"), shot], EXIT_PLUGIN_UNUSABLE,
+             "cannot load the plug-in"),
+            (["info", not_a_dll], EXIT_PLUGIN_UNUSABLE, "cannot load the plug-in"),
+            (["info", "C:\\windows\\system32\\kernel32.dll"], EXIT_PLUGIN_UNUSABLE,
+             "is not an output plug-in: it has no export GetOutputPluginTable"),
+            (["export", PLUGIN, shot, "--input", self.path("absent.hf64"), "--width", "2",
+              "--height", "1"], EXIT_FRAMES_UNREADABLE, "cannot open the frame file"),
+            (["export", PLUGIN, shot, "--input", short_raw, "--width", "2", "--height", "1"],
+             EXIT_FRAMES_UNREADABLE, "is not a whole number of 2 x 1 frames"),
+            (["export", PLUGIN, shot, "--input", short_raw, "--width", "5", "--height", "1",
+              "--frames", "3"], EXIT_FRAMES_UNREADABLE,
+             "it holds 1 frame of 5 x 1, fewer than the 3 asked for"),
+            (["export", PLUGIN], EXIT_BAD_ARGUMENTS, "needs the plug-in file and the save path"),
+            (["export", PLUGIN, shot, "--width", "wide"], EXIT_BAD_ARGUMENTS, "--width takes"),
+            (["render", PLUGIN], EXIT_BAD_ARGUMENTS, "unknown command"),
+            ([], EXIT_BAD_ARGUMENTS, "no command given"),
+        ]
+        for arguments, expected_status, reason in cases:
+            with self.subTest(arguments=arguments):
+                status, out, err = run_host(*arguments)
+                self.assertEqual(status, expected_status, out + err)
+                self.assertIn(reason, err)
+                if expected_status == EXIT_BAD_ARGUMENTS:
+                    self.assertIn("usage:", err)
+        # None of them got as far as writing a file.
+        self.assertEqual(sorted(os.listdir(self.folder)), ["notes.auo2", "short.hf64"])
+
+
+if __name__ == "__main__":
+    HOST = sys.argv.pop(1)
+    PLUGIN = sys.argv.pop(1)
+    PROJECT_VERSION = sys.argv.pop(1)
+    unittest.main(verbosity=2)
