@@ -16,6 +16,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 export WINEDEBUG="${WINEDEBUG:--all}"
+# A program that crashes ends at once, with its own status, instead of
+# waiting in Wine's debugger until a test's time runs out.
+export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 # A server that is already running (another run's) answers with an error;
 # it serves us as well, and is left running at the end.
