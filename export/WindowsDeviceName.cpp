@@ -25,8 +25,12 @@ bool IsWindowsDeviceName(std::u16string_view fileName) {
   for (const std::u16string_view name : kNames) {
     if (EqualsIgnoringAsciiCase(stem, name)) return true;
   }
-  // COM0 to COM9 and LPT0 to LPT9.
-  return stem.size() == 4 && stem[3] >= u'0' && stem[3] <= u'9' &&
+  // COM0 to COM9 and LPT0 to LPT9, and with the superscript digits one,
+  // two and three, which Windows takes for ports too.
+  const auto isPortDigit = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+  };
+  return stem.size() == 4 && isPortDigit(stem[3]) &&
          (EqualsIgnoringAsciiCase(stem.substr(0, 3), u"COM") ||
           EqualsIgnoringAsciiCase(stem.substr(0, 3), u"LPT"));
 }

@@ -342,9 +342,13 @@ TEST_F(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
     std::u16string format;
   };
   const Case cases[] = {
-      {u"D:\\seq\\nul.v2.png", u"_%05d"}, {u"D:\\seq\\AUX.final.png", u"_%05d"},
-      {u"D:\\seq\\com1.a.png", u"_%05d"}, {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
-      {u"D:\\seq\\CONOUT$.png", u""},     {u"nul.png", u".%d"},
+      {u"D:\\seq\\nul.v2.png", u"_%05d"},
+      {u"D:\\seq\\AUX.final.png", u"_%05d"},
+      {u"D:\\seq\\com1.a.png", u"_%05d"},
+      {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
+      {u"D:\\seq\\LPT\u00B3.x.png", u"_%05d"},
+      {u"D:\\seq\\CONOUT$.png", u""},
+      {u"nul.png", u".%d"},
       {u"D:/seq/prn.png", u""},        // the last '/' too ends a folder
       {u"D:\\seq\\NUL.png", u"%.0d"},  // only frame 0's name is the device
   };
