@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "encode/GdiplusFrameWriter.h"
 #include "export/ExportFrameSequence.h"
 #include "plugin/ReadOutputJob.h"
+#include "plugin/SavePathAtEntry.h"
 
 namespace {
 
@@ -38,10 +40,26 @@ std::uint64_t AvailableMemoryBytes() {
   return std::min(status.ullAvailPhys, status.ullAvailPageFile);
 }
 
+// The save path made full against the current folder as the export
+// starts; a full path stays exactly as the host gave it.
+std::wstring FullSavePath(const char16_t* savePath) {
+  const wchar_t* const path = reinterpret_cast<const wchar_t*>(savePath);
+  if (!DependsOnCurrentFolder(savePath)) return path;
+  const DWORD length = GetFullPathNameW(path, 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path, length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return full;
+}
+
 }  // namespace
 
 bool OutputSequence(const OutputJob* job) {
-  const ExportJob exportJob = ReadOutputJob(job);
+  ExportJob exportJob = ReadOutputJob(job);
+  const std::wstring savePath = FullSavePath(exportJob.savePath);
+  exportJob.savePath = reinterpret_cast<const char16_t*>(savePath.c_str());
   const ExportMachine machine = {
       .writer = &GdiplusFrameWriterPlatform(),
       .threads = &PlatformWorkerThreads(),
