@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "export/ExportFrameSequence.h"
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
+#include "tests/support/RecordedPlatform.h"
 #include "tests/support/ReferenceExport.h"
 #include "tests/support/TestFrames.h"
 
@@ -39,6 +41,7 @@ struct Host {
   std::vector<std::uint16_t> handedOut;  // one buffer, refilled for every frame
   int abortAtFrame = -1;
   int nullFrameAt = -1;
+  std::function<void(int frameIndex)> onGetFrame;
   int lastProgress = -1;
   int framesFetched = 0;
 };
@@ -46,6 +49,7 @@ Host host;
 
 void* GetFrame(int frameIndex, std::uint32_t) {
   ++host.framesFetched;
+  if (host.onGetFrame) host.onGetFrame(frameIndex);
   if (frameIndex == host.nullFrameAt) return nullptr;
   host.handedOut = host.frames[static_cast<std::size_t>(frameIndex)];
   return host.handedOut.data();
@@ -97,6 +101,36 @@ void PutAnEarlierExport(const fs::path& directory) {
     WriteFile(directory / FrameName(i), "earlier " + FrameName(i));
 }
 
+// A file that another program holds open, sharing nothing, as a viewer, a
+// thumbnailer or a scanner may; let go by a thread of its own.
+struct HeldFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::thread letGo;
+};
+HeldFile heldFile;
+
+void HoldOpen(const fs::path& path) {
+  heldFile.handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(heldFile.handle, INVALID_HANDLE_VALUE);
+}
+
+void LetGoAfter(int milliseconds) {
+  heldFile.letGo = std::thread([handle = heldFile.handle, milliseconds] {
+    Sleep(static_cast<DWORD>(milliseconds));
+    CloseHandle(handle);
+  });
+}
+
+void EndHold() {
+  if (heldFile.letGo.joinable()) {
+    heldFile.letGo.join();
+  } else if (heldFile.handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(heldFile.handle);
+  }
+  heldFile = HeldFile{};
+}
+
 struct Case {
   const char* name;
   bool result;
@@ -105,6 +139,9 @@ struct Case {
   std::u16string fileName = u"shot.png";
   int abortAtFrame = -1;
   int nullFrameAt = -1;
+  std::function<void(int frameIndex)> onGetFrame{};
+  const FrameWriterPlatform* writer = &GdiplusFrameWriterPlatform();
+  bool waitsForAHeldFile = false;  // some rename must be tried again after a pause
 };
 
 class ExportFolderGdiplus : public testing::Test {
@@ -135,6 +172,7 @@ class ExportFolderGdiplus : public testing::Test {
     host.frames = frames_;
     host.abortAtFrame = c.abortAtFrame;
     host.nullFrameAt = c.nullFrameAt;
+    host.onGetFrame = c.onGetFrame;
     const std::wstring savePath =
         (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
     const ExportJob job = {
@@ -146,12 +184,26 @@ class ExportFolderGdiplus : public testing::Test {
         .isAborted = IsAborted,
         .reportProgress = ReportProgress,
     };
-    if (cores == 0) return ReferenceExport(job, GdiplusFrameWriterPlatform());
-    const ExportMachine machine = {.writer = &GdiplusFrameWriterPlatform(),
-                                   .threads = &PlatformWorkerThreads(),
-                                   .coreCount = cores,
-                                   .availableMemoryBytes = 1ull << 32};
-    return ExportFrameSequence(job, machine);
+    const FrameWriterPlatform& writer = RecordCallsTo(*c.writer);
+    bool result = false;
+    if (cores == 0) {
+      result = ReferenceExport(job, writer);
+    } else {
+      const ExportMachine machine = {.writer = &writer,
+                                     .threads = &PlatformWorkerThreads(),
+                                     .coreCount = cores,
+                                     .availableMemoryBytes = 1ull << 32};
+      result = ExportFrameSequence(job, machine);
+    }
+    EndHold();
+    EXPECT_EQ(RecordedLeftovers(), "");
+    if (c.waitsForAHeldFile) {
+      const std::vector<std::string> calls = RecordedCalls();
+      EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("Pause");
+      })) << "no rename was refused: the held file was let go too soon to show anything";
+    }
+    return result;
   }
 
   void ExpectTheSameOnEveryCoreCount(const Case& c) {
@@ -208,7 +260,6 @@ TEST_F(ExportFolderGdiplus, SuccessAbortAndNullFrameLeaveTheOneFrameAtATimeFolde
 // A frame whose name cannot take the file fails; the frames before it are
 // in place, and the files after it are the earlier export's, untouched.
 TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
-  HANDLE heldOpen = INVALID_HANDLE_VALUE;
   const Case cases[] = {
       {.name = "folder-in-the-way",
        .result = false,
@@ -218,15 +269,24 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
              fs::remove(directory / FrameName(20));
              fs::create_directory(directory / FrameName(20));
            }},
+      // For longer than the renames wait, about 1.5 s.
       {.name = "held-open-without-sharing",
        .result = false,
        .prepare =
-           [&heldOpen](const fs::path& directory) {
+           [](const fs::path& directory) {
              PutAnEarlierExport(directory);
-             if (heldOpen != INVALID_HANDLE_VALUE) CloseHandle(heldOpen);
-             heldOpen = CreateFileW((directory / FrameName(20)).wstring().c_str(), GENERIC_READ, 0,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-             ASSERT_NE(heldOpen, INVALID_HANDLE_VALUE);
+             HoldOpen(directory / FrameName(20));
+           },
+       .waitsForAHeldFile = true},
+      // Windows refuses to replace it and Wine would not: it is not
+      // replaced on either.
+      {.name = "read-only",
+       .result = false,
+       .prepare =
+           [](const fs::path& directory) {
+             PutAnEarlierExport(directory);
+             SetFileAttributesW((directory / FrameName(20)).wstring().c_str(),
+                                FILE_ATTRIBUTE_READONLY);
            }},
   };
   const auto complete = CompleteExport();
@@ -242,7 +302,95 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
       }
     }
   }
-  if (heldOpen != INVALID_HANDLE_VALUE) CloseHandle(heldOpen);
+  // So that the folder can be removed at the end.
+  for (const char* suffix : {"-reference", "-1", "-2"}) {
+    SetFileAttributesW(
+        (Folder(std::string("read-only") + suffix) / FrameName(20)).wstring().c_str(),
+        FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// Another program opens an earlier export's frame for a moment, sharing
+// nothing, as a viewer or a thumbnailer does just after a file changed: the
+// frame's rename is tried again until it is let go, and the export ends as
+// if nothing had held it.
+TEST_F(ExportFolderGdiplus, FrameHeldOpenForAMomentIsReplacedOnceLetGo) {
+  const Case c = {.name = "held-for-a-moment",
+                  .result = true,
+                  .prepare =
+                      [](const fs::path& directory) {
+                        PutAnEarlierExport(directory);
+                        HoldOpen(directory / FrameName(20));
+                      },
+                  .onGetFrame =
+                      [](int frameIndex) {
+                        if (frameIndex == 20) LetGoAfter(300);
+                      },
+                  .waitsForAHeldFile = true};
+  ExpectTheSameOnEveryCoreCount(c);
+  EXPECT_TRUE(FolderContents(Folder("held-for-a-moment-2")) == CompleteExport());
+}
+
+// What another program (an indexer, a scanner, another user with a link
+// in mind) tries with every temporary file, the moment it is made and
+// again once the frame is in it: open it, rename it away, delete it.
+std::mutex intruderMutex;
+std::map<void*, std::wstring> temporaryPaths;
+int intrusionsTried = 0;
+int intrusionsThatWorked = 0;
+
+void TryToIntrude(const std::wstring& path) {
+  int worked = 0;
+  const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) {
+    CloseHandle(opened);
+    ++worked;
+  }
+  worked += MoveFileExW(path.c_str(), (path + L".moved").c_str(), 0) != FALSE;
+  worked += DeleteFileW(path.c_str()) != FALSE;
+  const std::lock_guard lock(intruderMutex);
+  intrusionsTried += 3;
+  intrusionsThatWorked += worked;
+}
+
+const FrameWriterPlatform kIntrudedUpon = [] {
+  FrameWriterPlatform platform = GdiplusFrameWriterPlatform();
+  platform.createTemporaryFile = [](const char16_t* path, void** file) {
+    const NewFileResult result = GdiplusFrameWriterPlatform().createTemporaryFile(path, file);
+    if (result == NewFileResult::created) {
+      const std::wstring name(reinterpret_cast<const wchar_t*>(path));
+      {
+        const std::lock_guard lock(intruderMutex);
+        temporaryPaths[*file] = name;
+      }
+      TryToIntrude(name);
+    }
+    return result;
+  };
+  platform.saveBitmapToFile = [](void* bitmap, void* file, const EncoderClsid* encoder) {
+    const std::int32_t status =
+        GdiplusFrameWriterPlatform().saveBitmapToFile(bitmap, file, encoder);
+    std::wstring name;
+    {
+      const std::lock_guard lock(intruderMutex);
+      name = temporaryPaths[file];
+    }
+    TryToIntrude(name);
+    return status;
+  };
+  return platform;
+}();
+
+// The one handle, shared with nobody, keeps every other program away from
+// a temporary file: none of their attempts works, and the export succeeds.
+TEST_F(ExportFolderGdiplus, NoOtherProgramCanOpenMoveOrDeleteATemporaryFile) {
+  const Case c = {.name = "intruded-upon", .result = true, .writer = &kIntrudedUpon};
+  ExpectTheSameOnEveryCoreCount(c);
+  EXPECT_EQ(intrusionsTried, 4 * kFrameCount * 2 * 3);
+  EXPECT_EQ(intrusionsThatWorked, 0);
+  EXPECT_TRUE(FolderContents(Folder("intruded-upon-2")) == CompleteExport());
 }
 
 TEST_F(ExportFolderGdiplus, FramesNamedLikeADeviceAreNotWrittenAndFail) {

@@ -368,6 +368,46 @@ class ExportControlTest(HostTestCase):
                          [f"shot_b_{i:05d}.png" for i in range(self.FRAMES_BESIDE)])
 
 
+class KilledHostTest(HostTestCase):
+    """The editor killed in the middle of a parallel export, as by Task
+    Manager or a crash: a temporary file is marked for deletion while it is
+    written, so the system deletes every one in flight, and the frames put
+    in place before the end are complete, a run from the first frame."""
+
+    def test_killed_in_the_middle_of_an_export_leaves_only_complete_frames(self):
+        width, height, frames = 640, 360, 300
+        host = subprocess.Popen(["wine", HOST, "export", PLUGIN, self.path("shot.png"), "--width",
+                                 str(width), "--height", str(height), "--frames", str(frames)],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=wine_environment())
+        try:
+            # Killed once frames are in place and others are being written.
+            deadline = time.monotonic() + 120
+            while not (len(self.frame_files()) >= 4 and self.temporary_files()):
+                self.assertIsNone(host.poll(), "the export ended before it could be killed")
+                self.assertLess(time.monotonic(), deadline, "the export wrote no frames")
+                time.sleep(0.005)
+        finally:
+            host.kill()
+            host.wait()
+        # The wineserver closes a killed process's files once it has noticed.
+        deadline = time.monotonic() + 20
+        while self.temporary_files() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.temporary_files(), [])
+        written = self.frame_files()
+        self.assertLess(len(written), frames)
+        self.assertEqual(written, [f"shot_{i:05d}.png" for i in range(len(written))])
+        clip = self.path("clip.hf64")
+        self.run_ok("clip", "--out", clip, "--width", str(width), "--height", str(height),
+                    "--frames", str(frames))
+        self.assert_frames_match(written, hf64_reference.read_raw_frames(
+            clip, width, height, len(written)), divide=True)
+
+    def temporary_files(self):
+        return [name for name in os.listdir(self.folder) if name.startswith("~Pevrosa-")]
+
+
 class BenchTest(HostTestCase):
     """bench: the demo clip preloaded, exported on one core and on all, at a
     size small enough to be quick (the default is 120 frames of 1080p)."""
