@@ -103,7 +103,8 @@ struct FrameWriterPlatform {
   // no sharing, then marked for deletion. *file is the open file when created.
   NewFileResult (*createTemporaryFile)(const char16_t* path, void** file);
   // GdipSaveImageToStream with the encoder and no encoder parameters, into
-  // a stream over the open file: GDI+ never opens a name.
+  // a stream over the open file (GDI+ never opens a name), then
+  // FlushFileBuffers, so that the file is on the disk before it is renamed.
   std::int32_t (*saveBitmapToFile)(void* bitmap, void* file, const EncoderClsid* encoder);
   // What stands at `path` that a rename over it could not replace.
   LastingObstacle (*lastingObstacleAt)(const char16_t* path);

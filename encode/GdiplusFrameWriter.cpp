@@ -140,7 +140,11 @@ std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* enco
   const Gdiplus::Status status =
       AsBitmap(bitmap)->Save(stream, reinterpret_cast<const CLSID*>(encoder), nullptr);
   stream->Release();
-  return status;
+  if (status != Gdiplus::Ok) return status;
+  // On the disk before it is renamed over an earlier file: after a power
+  // cut the name then holds the old file or the whole new one, never an
+  // empty one. Each worker waits for its own file, beside the others.
+  return FlushFileBuffers(static_cast<HANDLE>(file)) ? Gdiplus::Ok : Gdiplus::Win32Error;
 }
 
 LastingObstacle LastingObstacleAt(const char16_t* path) {

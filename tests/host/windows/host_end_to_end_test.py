@@ -371,8 +371,10 @@ class ExportControlTest(HostTestCase):
 class KilledHostTest(HostTestCase):
     """The editor killed in the middle of a parallel export, as by Task
     Manager or a crash: a temporary file is marked for deletion while it is
-    written, so the system deletes every one in flight, and the frames put
-    in place before the end are complete, a run from the first frame."""
+    written, so the system deletes the ones in flight, and the frames put
+    in place before the end are complete, a run from the first frame. The
+    mark is cleared for a frame's rename, so the one frame being renamed at
+    the instant of the kill may stay, whole, under its temporary name."""
 
     def test_killed_in_the_middle_of_an_export_leaves_only_complete_frames(self):
         width, height, frames = 640, 360, 300
@@ -392,17 +394,20 @@ class KilledHostTest(HostTestCase):
             host.wait()
         # The wineserver closes a killed process's files once it has noticed.
         deadline = time.monotonic() + 20
-        while self.temporary_files() and time.monotonic() < deadline:
+        while len(self.temporary_files()) > 1 and time.monotonic() < deadline:
             time.sleep(0.05)
-        self.assertEqual(self.temporary_files(), [])
+        time.sleep(0.5)
+        left = self.temporary_files()
+        self.assertLessEqual(len(left), 1, "temporary files left by the frames in flight")
         written = self.frame_files()
         self.assertLess(len(written), frames)
         self.assertEqual(written, [f"shot_{i:05d}.png" for i in range(len(written))])
         clip = self.path("clip.hf64")
         self.run_ok("clip", "--out", clip, "--width", str(width), "--height", str(height),
                     "--frames", str(frames))
-        self.assert_frames_match(written, hf64_reference.read_raw_frames(
-            clip, width, height, len(written)), divide=True)
+        # One left must be the next frame, whole, caught in its rename.
+        self.assert_frames_match(written + left, hf64_reference.read_raw_frames(
+            clip, width, height, len(written) + len(left)), divide=True)
 
     def temporary_files(self):
         return [name for name in os.listdir(self.folder) if name.startswith("~Pevrosa-")]
