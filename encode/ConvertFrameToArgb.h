@@ -5,7 +5,7 @@
 
 // Fills width x height words 0xAARRGGBB from the HF64 frame, top row first,
 // word i from pixel i. With divideRgbByAlpha, R, G and B are divided by A
-// before quantising (the setting's int becomes this flag where it is read). Writes nothing when the
-// width or the height is 0 or less.
+// before quantising. Writes nothing when the width or the height is 0 or
+// less.
 void ConvertFrameToArgb(const std::uint16_t* pixels, int width, int height, bool divideRgbByAlpha,
                         std::uint32_t* destination);

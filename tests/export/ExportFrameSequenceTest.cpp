@@ -347,6 +347,7 @@ TEST_F(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
       {u"D:\\seq\\com1.a.png", u"_%05d"},
       {u"D:\\seq\\Lpt9 .x.png", u"_%05d"},
       {u"D:\\seq\\LPT\u00B3.x.png", u"_%05d"},
+      {u"D:nul.v2.png", u"_%05d"},  // on a drive's current folder
       {u"D:\\seq\\CONOUT$.png", u""},
       {u"nul.png", u".%d"},
       {u"D:/seq/prn.png", u""},        // the last '/' too ends a folder

@@ -59,6 +59,13 @@ TEST(BoundedCopy, InvalidCapacityStoresNothing) {
             BoundedTextResult::invalidCapacity);
   EXPECT_EQ(buffer[0], u'\0');
   ExpectGuardsFrom(buffer, 1);
+
+  // The limit itself is a capacity like any other: the text is copied up
+  // to its end, and nothing after it is touched.
+  buffer = GuardedBuffer();
+  EXPECT_EQ(BoundedCopy(buffer.data(), kMaxBoundedCapacity, u"shot"), BoundedTextResult::complete);
+  EXPECT_EQ(std::u16string(buffer.data()), u"shot");
+  ExpectGuardsFrom(buffer, 5);
 }
 
 TEST(BoundedCopy, ReadsNoFurtherThanTheCapacityNeeds) {
