@@ -24,9 +24,9 @@
 #include "export/ExportFrameSequence.h"
 #include "settings/BoundedText.h"
 #include "settings/ExportSettings.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/RecordedPlatform.h"
 #include "tests/support/ReferenceExport.h"
-#include "tests/support/TestFrames.h"
 
 namespace {
 
@@ -35,32 +35,6 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 constexpr int kFrameCount = 48;
-
-struct Host {
-  std::vector<std::vector<std::uint16_t>> frames;
-  std::vector<std::uint16_t> handedOut;  // one buffer, refilled for every frame
-  int abortAtFrame = -1;
-  int nullFrameAt = -1;
-  std::function<void(int frameIndex)> onGetFrame;
-  int lastProgress = -1;
-  int framesFetched = 0;
-};
-Host host;
-
-void* GetFrame(int frameIndex, std::uint32_t) {
-  ++host.framesFetched;
-  if (host.onGetFrame) host.onGetFrame(frameIndex);
-  if (frameIndex == host.nullFrameAt) return nullptr;
-  host.handedOut = host.frames[static_cast<std::size_t>(frameIndex)];
-  return host.handedOut.data();
-}
-bool IsAborted() { return host.lastProgress == host.abortAtFrame; }
-bool ReportProgress(int currentIndex, int) {
-  // The host reuses its buffer: the last frame's pixels are gone.
-  std::fill(host.handedOut.begin(), host.handedOut.end(), std::uint16_t{0x7E00});
-  host.lastProgress = currentIndex;
-  return true;
-}
 
 // Names and bytes of everything in a folder; folders show as "<folder>".
 std::map<std::string, std::string> FolderContents(const fs::path& directory) {
@@ -147,7 +121,6 @@ struct Case {
 class ExportFolderGdiplus : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (int i = 0; i < kFrameCount; ++i) frames_.push_back(MakeTestFrame(i, kWidth, kHeight));
     // Named for this process and moment, so that a folder an earlier run
     // could not remove is never in the way.
     root_ = fs::temp_directory_path() / ("pevrosa-folder-" + std::to_string(GetCurrentProcessId()) +
@@ -168,22 +141,13 @@ class ExportFolderGdiplus : public testing::Test {
     if (c.prepare) c.prepare(directory);
     exportSettings.divideRgbByAlpha = 1;
     BoundedCopy(exportSettings.numberFormat, kNumberFormatCapacity, c.format.c_str());
-    host = Host{};
-    host.frames = frames_;
-    host.abortAtFrame = c.abortAtFrame;
-    host.nullFrameAt = c.nullFrameAt;
-    host.onGetFrame = c.onGetFrame;
+    ResetFakeHost(kWidth, kHeight, kFrameCount);
+    fakeHost.abortAtFrame = c.abortAtFrame;
+    if (c.nullFrameAt >= 0) fakeHost.nullFrames = {c.nullFrameAt};
+    fakeHost.onGetFrame = c.onGetFrame;
     const std::wstring savePath =
         (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
-    const ExportJob job = {
-        .width = kWidth,
-        .height = kHeight,
-        .frameCount = kFrameCount,
-        .savePath = reinterpret_cast<const char16_t*>(savePath.c_str()),
-        .getFrame = GetFrame,
-        .isAborted = IsAborted,
-        .reportProgress = ReportProgress,
-    };
+    const ExportJob job = MakeFakeHostJob(reinterpret_cast<const char16_t*>(savePath.c_str()));
     const FrameWriterPlatform& writer = RecordCallsTo(*c.writer);
     bool result = false;
     if (cores == 0) {
@@ -234,7 +198,6 @@ class ExportFolderGdiplus : public testing::Test {
     EXPECT_TRUE(Export(complete, Folder("complete"), 1));
     return FolderContents(Folder("complete"));
   }
-  static inline std::vector<std::vector<std::uint16_t>> frames_;
   static inline fs::path root_;
 
  private:
@@ -403,7 +366,7 @@ TEST_F(ExportFolderGdiplus, FramesNamedLikeADeviceAreNotWrittenAndFail) {
   for (const Case& c : cases) {
     ExpectTheSameOnEveryCoreCount(c);
     EXPECT_TRUE(FolderContents(Folder(std::string(c.name) + "-1")).empty());
-    EXPECT_EQ(host.framesFetched, 1);
+    EXPECT_EQ(fakeHost.framesFetched, 1);
   }
 }
 
