@@ -11,6 +11,15 @@ void OpenFrameWriterSession(FrameWriterSession* session, const FrameWriterPlatfo
   session->height = height;
   session->gdiplusStarted = platform.startGdiplus(&session->gdiplusToken);
   session->encoderFound = session->gdiplusStarted && FindPngEncoder(platform, &session->encoder);
+  // GDI+ readies its imaging the first time a process makes a bitmap. That
+  // happens here, once, on one thread: when every worker's first frame met
+  // it at once, under Wine each of them waited three times as long as the
+  // one set-up takes alone.
+  if (session->encoderFound) {
+    std::uint32_t pixel = 0;
+    void* const bitmap = platform.createBitmap(1, 1, 4, kPixelFormat32bppArgb, &pixel);
+    if (bitmap != nullptr) platform.deleteBitmap(bitmap);
+  }
 }
 
 void CloseFrameWriterSession(FrameWriterSession* session) {
