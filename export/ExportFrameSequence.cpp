@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "encode/ConvertFrameToArgb.h"
 #include "encode/SavePngFrameWith.h"
 #include "encode/TemporaryFramePath.h"
 #include "export/ComposePathOfFrame.h"
@@ -57,9 +56,8 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
       break;
     }
     if (slot->buffer != nullptr) {
-      ConvertFrameToArgb(static_cast<const std::uint16_t*>(pixels), job.width, job.height,
-                         exportSettings.divideRgbByAlpha != 0,
-                         static_cast<std::uint32_t*>(slot->buffer));
+      ConvertIntoSlot(&pipeline, slot, static_cast<const std::uint16_t*>(pixels), job.width,
+                      job.height, exportSettings.divideRgbByAlpha != 0);
     }
     BoundedCopy(slot->framePath, kSavePathCapacity, parts.path);
     SubmitFrame(&pipeline, slot, i);

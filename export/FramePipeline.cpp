@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "encode/ConvertFrameToArgb.h"
+
 namespace {
 
 // More threads than this gain nothing on any machine the host runs on, and
@@ -38,13 +40,40 @@ bool CarryOut(FramePipeline* pipeline, const FrameStep& step) {
   return false;
 }
 
+// Bands of about 32 rows: enough of them for every thread to take some,
+// few enough that taking one costs nothing beside converting it.
+constexpr int kRowsPerBand = 32;
+
+// Converts one band of the frame under way, taken under the lock; converts
+// it without the lock and counts it done under the lock again.
+void ConvertBand(FramePipeline* pipeline) {
+  const FrameConversion conversion = pipeline->conversion;
+  const int firstRow = pipeline->conversion.bandsTaken++ * conversion.rowsPerBand;
+  const int rows = std::min(conversion.rowsPerBand, conversion.height - firstRow);
+  const std::size_t firstPixel = static_cast<std::size_t>(firstRow) * conversion.width;
+  Unlock(pipeline);
+  ConvertFrameToArgb(conversion.pixels + firstPixel * 4, conversion.width, rows,
+                     conversion.divideRgbByAlpha, conversion.buffer + firstPixel);
+  Lock(pipeline);
+  if (++pipeline->conversion.bandsDone == conversion.bands) {
+    pipeline->threads->wakeAll(pipeline->monitor);
+  }
+}
+
+bool BandWaiting(const FramePipeline* pipeline) {
+  return pipeline->conversion.bandsTaken < pipeline->conversion.bands;
+}
+
 // Takes the frame order's steps and carries them out: a worker until every
 // frame is done, the host's thread writing one frame at a time until none
 // is left for now. Nothing under the lock allocates or throws.
 void TakeFrameSteps(FramePipeline* pipeline, bool untilAllFramesDone) {
   Lock(pipeline);
   for (;;) {
-    if (const std::optional<FrameStep> step = NextFrameStep(&pipeline->order)) {
+    // The host's thread waits for its conversion: that comes first.
+    if (BandWaiting(pipeline)) {
+      ConvertBand(pipeline);
+    } else if (const std::optional<FrameStep> step = NextFrameStep(&pipeline->order)) {
       Unlock(pipeline);
       const bool succeeded = CarryOut(pipeline, *step);
       Lock(pipeline);
@@ -163,6 +192,35 @@ FrameSlot* TakeFreeSlot(FramePipeline* pipeline) {
   }
   Unlock(pipeline);
   return slot ? &pipeline->slots[*slot] : nullptr;
+}
+
+void ConvertIntoSlot(FramePipeline* pipeline, FrameSlot* slot, const std::uint16_t* pixels,
+                     int width, int height, bool divideRgbByAlpha) {
+  auto* const buffer = static_cast<std::uint32_t*>(slot->buffer);
+  if (pipeline->workers.empty() || width <= 0 || height <= 0) {
+    ConvertFrameToArgb(pixels, width, height, divideRgbByAlpha, buffer);
+    return;
+  }
+  Lock(pipeline);
+  pipeline->conversion = FrameConversion{
+      .pixels = pixels,
+      .buffer = buffer,
+      .width = width,
+      .height = height,
+      .divideRgbByAlpha = divideRgbByAlpha,
+      .rowsPerBand = kRowsPerBand,
+      .bands = (height + kRowsPerBand - 1) / kRowsPerBand,
+  };
+  pipeline->threads->wakeAll(pipeline->monitor);
+  while (pipeline->conversion.bandsDone < pipeline->conversion.bands) {
+    if (BandWaiting(pipeline)) {
+      ConvertBand(pipeline);
+    } else {
+      pipeline->threads->wait(pipeline->monitor);
+    }
+  }
+  pipeline->conversion = FrameConversion{};
+  Unlock(pipeline);
 }
 
 void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex) {

@@ -35,6 +35,20 @@ struct FrameSlot {
   TemporaryFrameFile temporary;
 };
 
+// A frame being converted into its slot in bands of rows, which the host's
+// thread and every worker that has nothing else to do take in turn.
+struct FrameConversion {
+  const std::uint16_t* pixels = nullptr;
+  std::uint32_t* buffer = nullptr;
+  int width = 0;
+  int height = 0;
+  bool divideRgbByAlpha = false;
+  int rowsPerBand = 0;
+  int bands = 0;  // 0: no frame is being converted
+  int bandsTaken = 0;
+  int bandsDone = 0;
+};
+
 struct FramePipeline {
   FramePipeline() = default;
   FramePipeline(const FramePipeline&) = delete;
@@ -48,6 +62,7 @@ struct FramePipeline {
   const WorkerThreads* threads = nullptr;
   void* monitor = nullptr;  // the lock over `order`, and what the threads wait on
   FrameOrder order;
+  FrameConversion conversion;  // guarded by the monitor too
   std::unique_ptr<FrameSlot[]> slots;
   int slotCount = 0;
   std::vector<void*> workers;  // none: frames are written on the host's thread
@@ -68,6 +83,13 @@ bool OpenFramePipeline(FramePipeline* pipeline, const ExportMachine& machine,
 // taken and not submitted (the user aborted) needs no giving back: the
 // frame loop ends there.
 FrameSlot* TakeFreeSlot(FramePipeline* pipeline);
+
+// Converts the host's HF64 pixels into the slot's buffer before the host
+// is called again. Idle workers take bands of rows beside the host's
+// thread, so that the first frames of an export, when every worker waits
+// for one, start without waiting for one conversion after another.
+void ConvertIntoSlot(FramePipeline* pipeline, FrameSlot* slot, const std::uint16_t* pixels,
+                     int width, int height, bool divideRgbByAlpha);
 
 // Frame `frameIndex` failed before it was submitted (no pixels, no usable
 // name): nothing more is fetched, and no later frame is put in place.

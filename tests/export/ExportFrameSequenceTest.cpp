@@ -104,9 +104,9 @@ TEST_F(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
   EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(24, 24));
   ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
   // Both ways of the division (any nonzero setting divides), and a frame
-  // of real size.
+  // tall enough to be converted in several bands of rows.
   scenario.width = 64;
-  scenario.height = 48;
+  scenario.height = 100;
   for (const int divide : {0, 7}) {
     scenario.divideRgbByAlpha = divide;
     ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
