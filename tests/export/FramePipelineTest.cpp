@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "encode/ConvertFrameToArgb.h"
+#include "export/ExportMachine.h"
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/FakeHost.h"
@@ -241,6 +244,48 @@ TEST(FramePipelineTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoAreThe
     EXPECT_EQ(run.files, reference.files);
     EXPECT_EQ(run.leftovers, "");
   }
+}
+
+// Two frames in a row are converted in bands by the host's thread and the
+// idle workers: each frame whole, a short last band included, and once
+// both are done no thread takes a band of a frame that is not there.
+TEST(FramePipelineTest, FramesAreConvertedInBandsEachTakenOnce) {
+  ResetFakeFrameWriter();
+  constexpr int kWidth = 5, kHeight = 70;  // bands of 32, 32 and 6 rows
+  constexpr std::size_t kFrameBytes = kWidth * kHeight * 4;
+  ExportMachine machine = MakeFakeMachine(3);
+  machine.threads = &WatchedWorkerThreads();
+  FramePipeline pipeline;
+  ASSERT_TRUE(OpenFramePipeline(&pipeline, machine, {3, 4}, kWidth, kHeight, &kFrameBytes));
+  ASSERT_EQ(pipeline.workers.size(), 3u);
+  const auto noBandUnderWay = [&] {
+    EXPECT_TRUE(WaitUntilStill());
+    machine.threads->lock(pipeline.monitor);
+    const FrameConversion left = pipeline.conversion;
+    machine.threads->unlock(pipeline.monitor);
+    EXPECT_EQ(left.bands, 0);
+    EXPECT_EQ(left.bandsTaken, 0);
+    EXPECT_EQ(left.bandsDone, 0);
+  };
+  noBandUnderWay();
+
+  for (const int frame : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    std::vector<std::uint16_t> pixels(kFrameBytes);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = static_cast<std::uint16_t>((i * 2654435761u + frame * 977u) % 0x3C01);
+    }
+    std::vector<std::uint32_t> expected(kWidth * kHeight);
+    ConvertFrameToArgb(pixels.data(), kWidth, kHeight, frame == 0, expected.data());
+    FrameSlot* const slot = TakeFreeSlot(&pipeline);
+    ASSERT_NE(slot, nullptr);
+    ConvertIntoSlot(&pipeline, slot, pixels.data(), kWidth, kHeight, frame == 0);
+    const auto* const converted = static_cast<const std::uint32_t*>(slot->buffer);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), converted));
+    noBandUnderWay();
+  }
+  EXPECT_TRUE(CloseFramePipeline(&pipeline));
+  EXPECT_EQ(WatchedThreadsLeft(), 0);
 }
 
 // A callback that throws leaves the export through the pipeline's
