@@ -42,6 +42,7 @@ TEST(FramePipelinePlanTest, ThreadsFollowCoresAndFramesInFlightFitMemory) {
   const Case cases[] = {
       {"one core", 1, 16 * kGiB, k1080p, 100, {1, 1}},
       {"a one-frame job", 8, 16 * kGiB, k1080p, 1, {1, 1}},
+      {"a two-frame job", 8, 16 * kGiB, k1080p, 2, {2, 2}},
       {"two cores", 2, 16 * kGiB, k1080p, 100, {2, 3}},
       {"eight cores", 8, 16 * kGiB, k1080p, 100, {8, 10}},
       {"sixteen cores", 16, 16 * kGiB, k1080p, 100, {16, 20}},
@@ -62,12 +63,39 @@ TEST(FramePipelinePlanTest, ThreadsFollowCoresAndFramesInFlightFitMemory) {
   }
 }
 
+// The standard threads as a process short of resources has them: only so
+// many threads start, and the lock may not be had.
+constexpr int kAnyNumberOfThreads = -1;
+struct ThreadFaults {
+  int threadsAllowed = kAnyNumberOfThreads;
+  bool lockFails = false;
+  int threadsStarted = 0;
+};
+ThreadFaults threadFaults;  // changed and read on the host's thread alone
+
+const WorkerThreads kThreadsShortOfResources = [] {
+  WorkerThreads threads = PlatformWorkerThreads();
+  threads.startThread = [](void (*run)(void* context), void* context) -> void* {
+    if (threadFaults.threadsAllowed != kAnyNumberOfThreads &&
+        threadFaults.threadsStarted >= threadFaults.threadsAllowed) {
+      return nullptr;
+    }
+    ++threadFaults.threadsStarted;
+    return PlatformWorkerThreads().startThread(run, context);
+  };
+  threads.createMonitor = []() -> void* {
+    return threadFaults.lockFails ? nullptr : PlatformWorkerThreads().createMonitor();
+  };
+  return threads;
+}();
+
 TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
   struct Case {
     const char* missing;
     std::function<void()> arrange;
     bool result;
     int peakSaves;
+    int threadsAllowed = kAnyNumberOfThreads;
   };
   const Case cases[] = {
       {"GDI+ does not start", [] { fakeWriter.faults.startupFails = true; }, false, 0},
@@ -77,7 +105,10 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
        },
        false, 0},
       {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, true, 1},
+      {"three buffers of ten", [] { fakeWriter.faults.buffersAllowed = 3; }, true, 3},
       {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; }, false, 0},
+      {"no thread", {}, true, 1, 0},
+      {"a single thread", {}, true, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -85,7 +116,8 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
     scenario.frameCount = 8;
     scenario.arrange = c.arrange;
     const ExportRun reference = RunReferenceExport(scenario);
-    const ExportRun run = RunExportOn(8, scenario);
+    threadFaults = {.threadsAllowed = c.threadsAllowed};
+    const ExportRun run = RunExportOn(8, scenario, kThreadsShortOfResources);
     EXPECT_EQ(reference.result, c.result);
     EXPECT_EQ(run.result, c.result);
     EXPECT_EQ(run.hostCalls, reference.hostCalls);
@@ -93,6 +125,20 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
     EXPECT_LE(run.peakSavesRunning, c.peakSaves);
     EXPECT_EQ(run.leftovers, "");
   }
+}
+
+// Without its lock the export cannot start: it fails before it asks the
+// host for anything, and leaves nothing.
+TEST(FramePipelineTest, ExportWithoutItsLockFailsBeforeAnyFrame) {
+  ExportScenario scenario;
+  scenario.frameCount = 8;
+  threadFaults = {.lockFails = true};
+  const ExportRun run = RunExportOn(8, scenario, kThreadsShortOfResources);
+  threadFaults = {};
+  EXPECT_FALSE(run.result);
+  EXPECT_TRUE(run.hostCalls.empty());
+  EXPECT_TRUE(run.files.empty());
+  EXPECT_EQ(run.leftovers, "");
 }
 
 // The renames of temporary files over frame names, in the order they were made.
@@ -150,31 +196,42 @@ class GatedExport {
 };
 
 // The host's thread fetches frames until every frame in flight is taken,
-// then waits; each frame put in place lets it fetch one more.
+// then waits; each frame put in place lets it fetch one more. Two cores
+// are already two saves at once.
 TEST(FramePipelineTest, FetchingWaitsWhileEveryFrameInFlightIsBeingWritten) {
-  ExportScenario scenario;
-  scenario.frameCount = 16;
-  const FramePipelinePlan plan = PlanFramePipeline(3, 1ull << 34, 3 * 2 * 4, 16);
-  ASSERT_EQ(plan.encodingThreads, 3);
-  ASSERT_EQ(plan.framesInFlight, 4);
+  const auto framesFrom = [](int first, int last) {
+    Frames frames;
+    for (int i = first; i <= last; ++i) frames.insert(i);
+    return frames;
+  };
+  for (const int cores : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << cores << " cores");
+    ExportScenario scenario;
+    scenario.frameCount = 16;
+    const FramePipelinePlan plan = PlanFramePipeline(cores, 1ull << 34, 3 * 2 * 4, 16);
+    ASSERT_EQ(plan.encodingThreads, cores);
+    ASSERT_EQ(plan.framesInFlight, cores + 1);
 
-  GatedExport exporting(3, scenario);
-  ASSERT_TRUE(WaitUntilStill());
-  EXPECT_EQ(SavesAtTheGate(), (Frames{0, 1, 2}));
-  EXPECT_EQ(fakeHost.framesFetched, 4);
-  exporting.Release(1);
-  EXPECT_EQ(SavesAtTheGate(), (Frames{0, 2, 3}));
-  EXPECT_EQ(fakeHost.framesFetched, 4);
-  exporting.Release(0);
-  EXPECT_EQ(MovesMade(), MovesOfFrames(0, 1));
-  EXPECT_EQ(fakeHost.framesFetched, 6);
-  EXPECT_EQ(SavesAtTheGate(), (Frames{2, 3, 4}));
+    GatedExport exporting(cores, scenario);
+    ASSERT_TRUE(WaitUntilStill());
+    EXPECT_EQ(SavesAtTheGate(), framesFrom(0, cores - 1));
+    EXPECT_EQ(fakeHost.framesFetched, cores + 1);
+    exporting.Release(1);
+    Frames atTheGate = framesFrom(2, cores);
+    atTheGate.insert(0);
+    EXPECT_EQ(SavesAtTheGate(), atTheGate);
+    EXPECT_EQ(fakeHost.framesFetched, cores + 1);
+    exporting.Release(0);
+    EXPECT_EQ(MovesMade(), MovesOfFrames(0, 1));
+    EXPECT_EQ(fakeHost.framesFetched, cores + 3);
+    EXPECT_EQ(SavesAtTheGate(), framesFrom(2, cores + 1));
 
-  const ExportRun& run = exporting.Finish();
-  EXPECT_TRUE(run.result);
-  EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
-  EXPECT_EQ(run.peakSavesRunning, plan.encodingThreads);
-  EXPECT_EQ(run.leftovers, "");
+    const ExportRun& run = exporting.Finish();
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
+    EXPECT_EQ(run.peakSavesRunning, plan.encodingThreads);
+    EXPECT_EQ(run.leftovers, "");
+  }
 }
 
 TEST(FramePipelineTest, FramesFinishingOutOfOrderArePutInPlaceInFrameOrder) {
