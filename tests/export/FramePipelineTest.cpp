@@ -105,7 +105,6 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
        },
        false, 0},
       {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, true, 1},
-      {"three buffers of ten", [] { fakeWriter.faults.buffersAllowed = 3; }, true, 3},
       {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; }, false, 0},
       {"no thread", {}, true, 1, 0},
       {"a single thread", {}, true, 1, 1},
@@ -195,15 +194,16 @@ class GatedExport {
   ExportRun run_;
 };
 
+Frames FramesFrom(int first, int last) {
+  Frames frames;
+  for (int i = first; i <= last; ++i) frames.insert(i);
+  return frames;
+}
+
 // The host's thread fetches frames until every frame in flight is taken,
 // then waits; each frame put in place lets it fetch one more. Two cores
 // are already two saves at once.
 TEST(FramePipelineTest, FetchingWaitsWhileEveryFrameInFlightIsBeingWritten) {
-  const auto framesFrom = [](int first, int last) {
-    Frames frames;
-    for (int i = first; i <= last; ++i) frames.insert(i);
-    return frames;
-  };
   for (const int cores : {2, 3}) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     ExportScenario scenario;
@@ -214,22 +214,43 @@ TEST(FramePipelineTest, FetchingWaitsWhileEveryFrameInFlightIsBeingWritten) {
 
     GatedExport exporting(cores, scenario);
     ASSERT_TRUE(WaitUntilStill());
-    EXPECT_EQ(SavesAtTheGate(), framesFrom(0, cores - 1));
+    EXPECT_EQ(SavesAtTheGate(), FramesFrom(0, cores - 1));
     EXPECT_EQ(fakeHost.framesFetched, cores + 1);
     exporting.Release(1);
-    Frames atTheGate = framesFrom(2, cores);
+    Frames atTheGate = FramesFrom(2, cores);
     atTheGate.insert(0);
     EXPECT_EQ(SavesAtTheGate(), atTheGate);
     EXPECT_EQ(fakeHost.framesFetched, cores + 1);
     exporting.Release(0);
     EXPECT_EQ(MovesMade(), MovesOfFrames(0, 1));
     EXPECT_EQ(fakeHost.framesFetched, cores + 3);
-    EXPECT_EQ(SavesAtTheGate(), framesFrom(2, cores + 1));
+    EXPECT_EQ(SavesAtTheGate(), FramesFrom(2, cores + 1));
 
     const ExportRun& run = exporting.Finish();
     EXPECT_TRUE(run.result);
     EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
     EXPECT_EQ(run.peakSavesRunning, plan.encodingThreads);
+    EXPECT_EQ(run.leftovers, "");
+  }
+}
+
+// Fewer buffers than frames in flight: as many frames are written at once
+// as there are buffers, two already being two at once, and the rest wait.
+TEST(FramePipelineTest, FramesAtOnceAreTheBuffersHad) {
+  for (const int buffers : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << buffers << " buffers");
+    ExportScenario scenario;
+    scenario.frameCount = 8;
+    scenario.arrange = [buffers] { fakeWriter.faults.buffersAllowed = buffers; };
+    GatedExport exporting(8, scenario);
+    ASSERT_TRUE(WaitUntilStill());
+    EXPECT_EQ(SavesAtTheGate(), FramesFrom(0, buffers - 1));
+    EXPECT_EQ(fakeHost.framesFetched, buffers);
+
+    const ExportRun& run = exporting.Finish();
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.files, RunReferenceExport(scenario).files);
+    EXPECT_EQ(run.peakSavesRunning, buffers);
     EXPECT_EQ(run.leftovers, "");
   }
 }
