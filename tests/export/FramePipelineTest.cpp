@@ -18,6 +18,8 @@
 
 #include "encode/ConvertFrameToArgb.h"
 #include "export/ExportMachine.h"
+#include "export/SavePathParts.h"
+#include "settings/BoundedText.h"
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/FakeHost.h"
@@ -364,6 +366,32 @@ TEST(FramePipelineTest, FramesAreConvertedInBandsEachTakenOnce) {
   }
   EXPECT_TRUE(CloseFramePipeline(&pipeline));
   EXPECT_EQ(WatchedThreadsLeft(), 0);
+}
+
+// A frame submitted while every worker waits is taken at once: nothing
+// else would wake them while the host's thread waits for a slot.
+TEST(FramePipelineTest, FrameSubmittedWhileTheWorkersWaitIsTakenAtOnce) {
+  ResetFakeFrameWriter();
+  CloseSaveGate();
+  constexpr std::size_t kFrameBytes = 4 * 3 * 4;
+  ExportMachine machine = MakeFakeMachine(2);
+  machine.threads = &WatchedWorkerThreads();
+  FramePipeline pipeline;
+  ASSERT_TRUE(OpenFramePipeline(&pipeline, machine, {2, 3}, 4, 3, &kFrameBytes));
+  ASSERT_TRUE(WaitUntilStill());
+
+  FrameSlot* const slot = TakeFreeSlot(&pipeline);
+  ASSERT_NE(slot, nullptr);
+  std::fill_n(static_cast<std::uint32_t*>(slot->buffer), 4 * 3, 0xFF000000u);
+  BoundedCopy(slot->framePath, kSavePathCapacity, DefaultFramePath(0).c_str());
+  SubmitFrame(&pipeline, slot, 0);
+  ASSERT_TRUE(WaitUntilStill());
+  EXPECT_EQ(SavesAtTheGate(), (Frames{0}));
+
+  OpenSaveGate();
+  EXPECT_TRUE(CloseFramePipeline(&pipeline));
+  EXPECT_EQ(fakeWriter.files.count(DefaultFramePath(0)), 1u);
+  EXPECT_EQ(FakeWriterLeftovers(), "");
 }
 
 // A callback that throws leaves the export through the pipeline's
