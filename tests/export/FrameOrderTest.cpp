@@ -29,6 +29,7 @@ namespace {
 //                        a step handed out before has been carried out
 //   done, succeeded | done, failed
 //                        every frame is done, and the export's result
+//   not done             more frames may still come, or some are in flight
 struct Script {
   const char* what;
   int slots;
@@ -80,6 +81,8 @@ class ScriptRunner {
       Finish(FrameStepKind::putInPlace, first, false);
     } else if (std::sscanf(line.c_str(), "removed %d", &first) == 1) {
       Finish(FrameStepKind::removeTemporaryFile, first, true);
+    } else if (line == "not done") {
+      EXPECT_FALSE(AllFramesDone(order_));
     } else if (line == "done, succeeded" || line == "done, failed") {
       EXPECT_TRUE(AllFramesDone(order_));
       EXPECT_EQ(ExportSucceeded(order_), line == "done, succeeded");
@@ -156,8 +159,8 @@ TEST(FrameOrderTest, FramesArePutInPlaceInFrameOrderOneMoveAtATime) {
       {"the slot of a frame comes back once the frame is in place",
        1,
        {"submit 0", "no free slot", "steps: encode 0", "encoded 0", "no free slot", "steps: move 0",
-        "moved 0", "submit 1", "steps: encode 1", "encoded 1", "steps: move 1", "moved 1", "close",
-        "done, succeeded"}},
+        "moved 0", "not done", "submit 1", "steps: encode 1", "encoded 1", "steps: move 1",
+        "moved 1", "close", "done, succeeded"}},
       {"ended early, as by an abort: every frame submitted is written",
        3,
        {"submit 0-1", "steps: encode 0, encode 1", "close", "encoded 1", "encoded 0",
