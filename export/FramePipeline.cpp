@@ -48,8 +48,8 @@ constexpr int kRowsPerBand = 32;
 // it without the lock and counts it done under the lock again.
 void ConvertBand(FramePipeline* pipeline) {
   const FrameConversion conversion = pipeline->conversion;
-  const int firstRow = pipeline->conversion.bandsTaken++ * conversion.rowsPerBand;
-  const int rows = std::min(conversion.rowsPerBand, conversion.height - firstRow);
+  const int firstRow = pipeline->conversion.bandsTaken++ * kRowsPerBand;
+  const int rows = std::min(kRowsPerBand, conversion.height - firstRow);
   const std::size_t firstPixel = static_cast<std::size_t>(firstRow) * conversion.width;
   Unlock(pipeline);
   ConvertFrameToArgb(conversion.pixels + firstPixel * 4, conversion.width, rows,
@@ -208,7 +208,6 @@ void ConvertIntoSlot(FramePipeline* pipeline, FrameSlot* slot, const std::uint16
       .width = width,
       .height = height,
       .divideRgbByAlpha = divideRgbByAlpha,
-      .rowsPerBand = kRowsPerBand,
       .bands = (height + kRowsPerBand - 1) / kRowsPerBand,
   };
   pipeline->threads->wakeAll(pipeline->monitor);

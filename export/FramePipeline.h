@@ -43,7 +43,6 @@ struct FrameConversion {
   int width = 0;
   int height = 0;
   bool divideRgbByAlpha = false;
-  int rowsPerBand = 0;
   int bands = 0;  // 0: no frame is being converted
   int bandsTaken = 0;
   int bandsDone = 0;

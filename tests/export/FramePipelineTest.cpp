@@ -196,6 +196,10 @@ class GatedExport {
   ExportRun run_;
 };
 
+struct GateOpenedAtTheEnd {
+  ~GateOpenedAtTheEnd() { OpenSaveGate(); }
+};
+
 Frames FramesFrom(int first, int last) {
   Frames frames;
   for (int i = first; i <= last; ++i) frames.insert(i);
@@ -351,7 +355,7 @@ TEST(FramePipelineTest, FramesAreConvertedInBandsEachTakenOnce) {
 
   for (const int frame : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
-    std::vector<std::uint16_t> pixels(kFrameBytes);
+    std::vector<std::uint16_t> pixels(kWidth * kHeight * 4);  // four halves a pixel
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = static_cast<std::uint16_t>((i * 2654435761u + frame * 977u) % 0x3C01);
     }
@@ -377,6 +381,9 @@ TEST(FramePipelineTest, FrameSubmittedWhileTheWorkersWaitIsTakenAtOnce) {
   ExportMachine machine = MakeFakeMachine(2);
   machine.threads = &WatchedWorkerThreads();
   FramePipeline pipeline;
+  // Gone before the pipeline, so that a failed assertion cannot leave its
+  // destructor waiting for a save held at the gate.
+  const GateOpenedAtTheEnd gate;
   ASSERT_TRUE(OpenFramePipeline(&pipeline, machine, {2, 3}, 4, 3, &kFrameBytes));
   ASSERT_TRUE(WaitUntilStill());
 
