@@ -57,12 +57,15 @@ if ((${#missing[@]})); then
 fi
 
 prefix=${WINEPREFIX:-$HOME/.wine}
+# Its Wine starts, like the tests', run without address randomization
+# (see that script).
+fixed_layout="$(dirname "$0")/without-address-randomization.sh"
 
 # Wine makes its prefix on first start (about 10 s); do it here, quietly,
 # rather than inside the first test.
 if [ ! -f "$prefix/system.reg" ]; then
   echo "setup: creating the Wine prefix"
-  WINEDEBUG=-all wineboot -i </dev/null >/dev/null 2>&1 || true
+  WINEDEBUG=-all "$fixed_layout" wineboot -i </dev/null >/dev/null 2>&1 || true
   wineserver -w || true
 fi
 
@@ -86,7 +89,7 @@ if ! grep -qs '="IPAPGothic"' "$prefix/user.reg" ||
       printf '"Marlett (TrueType)"="Z:%s"\r\n' "${marlett//\//\\\\}"
     fi
   } | iconv -f UTF-8 -t UTF-16 >"$fonts_reg"
-  WINEDEBUG=-all wine regedit /s "Z:${fonts_reg//\//\\}" </dev/null >/dev/null 2>&1 || true
+  WINEDEBUG=-all "$fixed_layout" wine regedit /s "Z:${fonts_reg//\//\\}" </dev/null >/dev/null 2>&1 || true
   wineserver -w || true
   rm -f "$fonts_reg"
 fi
