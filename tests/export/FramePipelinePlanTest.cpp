@@ -27,6 +27,8 @@ TEST(FramePipelinePlanTest, ThreadsFollowCoresAndFramesInFlightFitMemory) {
       {"a one-frame job", 8, 16 * kGiB, k1080p, 1, {1, 1}},
       {"a two-frame job", 8, 16 * kGiB, k1080p, 2, {2, 2}},
       {"two cores", 2, 16 * kGiB, k1080p, 100, {2, 3}},
+      // A quarter more frames than threads, rounded up: 5 + 2.
+      {"five cores", 5, 16 * kGiB, k1080p, 100, {5, 7}},
       {"eight cores", 8, 16 * kGiB, k1080p, 100, {8, 10}},
       {"sixteen cores", 16, 16 * kGiB, k1080p, 100, {16, 20}},
       {"a short job", 16, 16 * kGiB, k1080p, 5, {5, 5}},
