@@ -30,6 +30,7 @@
 #include "host/windows/PluginLibrary.h"
 #include "host/windows/ProcessResources.h"
 #include "host/windows/Win32.h"
+#include "naming/PathForm.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
 
   HeldFile held;
   if (way == InTheWay::readOnly) {
-    if (!SetFileAttributesW(AsWide(LongFormPath(inTheWay)), FILE_ATTRIBUTE_READONLY))
+    if (!SetFileAttributesW(AsWide(LongFormOf(inTheWay)), FILE_ATTRIBUTE_READONLY))
       return CouldNotRun(id, u"made read-only: " + SystemErrorText(GetLastError()));
   } else {
     const DWORD sharing =
@@ -241,7 +242,7 @@ std::vector<int> FramesInPlace(const CheckRun& run, const std::u16string& folder
     frameOfName[names[static_cast<std::size_t>(i)]] = i;
   std::vector<int> inPlace;
   WIN32_FIND_DATAW found;
-  const HANDLE find = FindFirstFileW(AsWide(LongFormPath(folder + u"*")), &found);
+  const HANDLE find = FindFirstFileW(AsWide(LongFormOf(folder + u"*")), &found);
   if (find == INVALID_HANDLE_VALUE) return inPlace;
   do {
     const auto frame = frameOfName.find(FromWide(found.cFileName));
@@ -256,7 +257,7 @@ std::vector<int> FramesInPlace(const CheckRun& run, const std::u16string& folder
 // Whether a killed process still holds the file: it shared it with nobody,
 // and a file it had marked for deletion cannot be opened until it goes.
 bool StillHeld(const std::u16string& path) {
-  const HANDLE file = CreateFileW(AsWide(LongFormPath(path)), GENERIC_READ,
+  const HANDLE file = CreateFileW(AsWide(LongFormOf(path)), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
@@ -450,7 +451,7 @@ int RunCheckCommand(const HostArguments& arguments) {
   CheckReport report;
   report.folder = FullPath(arguments.folderPath);
   if (!report.folder.ends_with(u'\\')) report.folder += u'\\';
-  const DWORD attributes = GetFileAttributesW(AsWide(LongFormPath(report.folder)));
+  const DWORD attributes = GetFileAttributesW(AsWide(LongFormOf(report.folder)));
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     PrintError(u"pevrosa-host: there is no folder \"" + report.folder + u"\"\n");
     return kExitOtherFailure;

@@ -1,6 +1,7 @@
 #include "host/windows/CheckFiles.h"
 
 #include "host/windows/Win32.h"
+#include "naming/PathForm.h"
 
 namespace {
 
@@ -25,18 +26,12 @@ DWORD WINAPI HoldUntilLetGo(void* parameter) {
 
 }  // namespace
 
-std::u16string LongFormPath(const std::u16string& fullPath) {
-  if (fullPath.starts_with(u"\\\\?\\") || fullPath.starts_with(u"\\\\.\\")) return fullPath;
-  if (fullPath.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + fullPath.substr(2);
-  return u"\\\\?\\" + fullPath;
-}
-
 bool MakeFolder(const std::u16string& fullPath) {
-  return CreateDirectoryW(AsWide(LongFormPath(fullPath)), nullptr) != FALSE;
+  return CreateDirectoryW(AsWide(LongFormOf(fullPath)), nullptr) != FALSE;
 }
 
 std::optional<std::vector<char>> ReadFileBytes(const std::u16string& fullPath) {
-  const FileHandle file(CreateFileW(AsWide(LongFormPath(fullPath)), GENERIC_READ,
+  const FileHandle file(CreateFileW(AsWide(LongFormOf(fullPath)), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -52,7 +47,7 @@ std::optional<std::vector<char>> ReadFileBytes(const std::u16string& fullPath) {
 }
 
 bool WriteNewFile(const std::u16string& fullPath, const std::vector<char>& bytes) {
-  const FileHandle file(CreateFileW(AsWide(LongFormPath(fullPath)), GENERIC_WRITE, 0, nullptr,
+  const FileHandle file(CreateFileW(AsWide(LongFormOf(fullPath)), GENERIC_WRITE, 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.handle == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -64,7 +59,7 @@ bool WriteNewFile(const std::u16string& fullPath, const std::vector<char>& bytes
 std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder) {
   std::vector<std::u16string> names;
   WIN32_FIND_DATAW found;
-  const HANDLE find = FindFirstFileW(AsWide(LongFormPath(folder + u"~Pevrosa-*.tmp")), &found);
+  const HANDLE find = FindFirstFileW(AsWide(LongFormOf(folder + u"~Pevrosa-*.tmp")), &found);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -77,7 +72,7 @@ std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder) {
 bool RemoveFolderTree(const std::u16string& folder) {
   const std::u16string withSlash = folder.ends_with(u'\\') ? folder : folder + u'\\';
   WIN32_FIND_DATAW found;
-  const HANDLE find = FindFirstFileW(AsWide(LongFormPath(withSlash + u"*")), &found);
+  const HANDLE find = FindFirstFileW(AsWide(LongFormOf(withSlash + u"*")), &found);
   bool removed = true;
   if (find != INVALID_HANDLE_VALUE) {
     do {
@@ -88,14 +83,14 @@ bool RemoveFolderTree(const std::u16string& folder) {
         removed = RemoveFolderTree(path) && removed;
         continue;
       }
-      const std::u16string longPath = LongFormPath(path);
+      const std::u16string longPath = LongFormOf(path);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(AsWide(longPath), FILE_ATTRIBUTE_NORMAL);
       removed = DeleteFileW(AsWide(longPath)) && removed;
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
-  return RemoveDirectoryW(AsWide(LongFormPath(withSlash))) && removed;
+  return RemoveDirectoryW(AsWide(LongFormOf(withSlash))) && removed;
 }
 
 HeldFile::~HeldFile() {
@@ -104,7 +99,7 @@ HeldFile::~HeldFile() {
 }
 
 bool HoldFile(const std::u16string& fullPath, DWORD sharing, HeldFile& held) {
-  held.handle = CreateFileW(AsWide(LongFormPath(fullPath)), GENERIC_READ, sharing, nullptr,
+  held.handle = CreateFileW(AsWide(LongFormOf(fullPath)), GENERIC_READ, sharing, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return held.handle != INVALID_HANDLE_VALUE;
 }

@@ -9,11 +9,6 @@
 #include <string>
 #include <vector>
 
-// A full path in the form without the MAX_PATH limit: "\\?\C:\...", or
-// "\\?\UNC\server\share\..." for a share. One already in that form, or in
-// the device form "\\.\", is kept as it is.
-std::u16string LongFormPath(const std::u16string& fullPath);
-
 bool MakeFolder(const std::u16string& fullPath);
 
 // The file's bytes; nothing when it cannot be read, also when another

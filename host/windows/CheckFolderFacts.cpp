@@ -8,6 +8,7 @@
 #include "host/core/MessageText.h"
 #include "host/windows/CheckFiles.h"
 #include "host/windows/Win32.h"
+#include "naming/PathForm.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::u16string DriveTypeText(UINT type) {
 // A file of check's own: made new, shared with nobody, with the right to
 // rename and delete it.
 HANDLE CreateScratchFile(const std::u16string& path) {
-  return CreateFileW(AsWide(LongFormPath(path)), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+  return CreateFileW(AsWide(LongFormOf(path)), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -61,7 +62,7 @@ FolderVolume QueryFolderVolume(const std::u16string& folder) {
   volume.network = type == DRIVE_REMOTE || share;
   // The folder's own volume, also when a volume is mounted in a folder of
   // another.
-  const HANDLE handle = CreateFileW(AsWide(LongFormPath(folder)), FILE_READ_ATTRIBUTES,
+  const HANDLE handle = CreateFileW(AsWide(LongFormOf(folder)), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   wchar_t name[MAX_PATH + 1] = {};
@@ -92,7 +93,7 @@ RenameProbe ProbePosixRename(const std::u16string& folder) {
   }
   // The writer's record: the flags, no root folder, the target's full path
   // (plain below MAX_PATH), its length in bytes without the terminator.
-  const std::u16string path = target.size() < MAX_PATH ? target : LongFormPath(target);
+  const std::u16string path = target.size() < MAX_PATH ? target : LongFormOf(target);
   const DWORD nameBytes = static_cast<DWORD>(path.size() * sizeof(wchar_t));
   std::vector<unsigned char> record(offsetof(FILE_RENAME_INFO, FileName) + nameBytes +
                                     sizeof(wchar_t));
@@ -115,8 +116,8 @@ RenameProbe ProbePosixRename(const std::u16string& folder) {
         probe.plainRenameDone ? std::u16string(u"done") : SystemErrorText(GetLastError());
   }
   CloseHandle(file);
-  DeleteFileW(AsWide(LongFormPath(source)));
-  DeleteFileW(AsWide(LongFormPath(target)));
+  DeleteFileW(AsWide(LongFormOf(source)));
+  DeleteFileW(AsWide(LongFormOf(target)));
   return probe;
 }
 
