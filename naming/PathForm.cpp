@@ -4,12 +4,13 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// 'A' to 'Z' and 'a' to 'z', the letters a drive is named by.
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
 constexpr std::u16string_view kLongPrefix = u"\\\\?\\";
 constexpr std::u16string_view kLongSharePrefix = u"\\\\?\\UNC\\";
 
 }  // namespace
-
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 PathForm PathFormOf(std::u16string_view path) {
   if (path.starts_with(kLongPrefix)) return PathForm::alreadyLong;

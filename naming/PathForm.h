@@ -22,9 +22,6 @@ enum class PathForm {
 
 PathForm PathFormOf(std::u16string_view path);
 
-// 'A' to 'Z' and 'a' to 'z', the letters a drive is named by.
-bool IsDriveLetter(char16_t c);
-
 // True for a path that Windows reads against a current folder (the
 // process's, or a drive's): relative, root-relative or drive-relative.
 bool DependsOnCurrentFolder(std::u16string_view path);
