@@ -91,8 +91,6 @@ void LetGo() {
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
-void EndHold() { LetGo(); }
-
 // The held file let go while the export waits to try its refused rename
 // again, as a viewer closes it a moment later: held for exactly one
 // refusal, however long the frames before it take on a busy machine.
@@ -113,7 +111,6 @@ struct Case {
   std::u16string fileName = u"shot.png";
   int abortAtFrame = -1;
   int nullFrameAt = -1;
-  std::function<void(int frameIndex)> onGetFrame{};
   const FrameWriterPlatform* writer = &GdiplusFrameWriterPlatform();
   bool waitsForAHeldFile = false;  // some rename must be tried again after a pause
 };
@@ -140,7 +137,6 @@ class ExportFolderGdiplus : public testing::Test {
     BoundedCopy(fakeHost.settings.numberFormat, kNumberFormatCapacity, c.format.c_str());
     fakeHost.abortAtFrame = c.abortAtFrame;
     if (c.nullFrameAt >= 0) fakeHost.nullFrames = {c.nullFrameAt};
-    fakeHost.onGetFrame = c.onGetFrame;
     const std::wstring savePath =
         (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
     const ExportJob job = MakeFakeHostJob(reinterpret_cast<const char16_t*>(savePath.c_str()));
@@ -155,7 +151,7 @@ class ExportFolderGdiplus : public testing::Test {
                                      .availableMemoryBytes = 1ull << 32};
       result = ExportFrameSequence(job, machine);
     }
-    EndHold();
+    LetGo();
     EXPECT_EQ(RecordedLeftovers(), "");
     if (c.waitsForAHeldFile) {
       const std::vector<std::string> calls = RecordedCalls();
