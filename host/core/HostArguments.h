@@ -119,6 +119,15 @@ inline constexpr int kMaxFrameCount = 1000000;
 // The frame size against the host's limits: the error, or empty.
 std::u16string CheckFrameSize(int width, int height);
 
+// The commands' own defaults and checks (HostCommandSpec's setDefaults and
+// check), beside the parser so that its tests parse with the program's.
+// bench's frames: the size that bench/export-throughput.sh measures, and
+// enough frames that the run on every core lasts long enough to time.
+void SetBenchDefaults(HostArguments& arguments);
+// clip needs --out; bench needs at least one frame.
+std::u16string CheckClip(const HostArguments& arguments);
+std::u16string CheckBench(const HostArguments& arguments);
+
 enum ExitStatus : int {
   kExitSuccess = 0,
   kExitPluginFailed = 1,      // the plug-in reported failure

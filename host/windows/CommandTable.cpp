@@ -2,22 +2,6 @@
 
 namespace {
 
-// bench's frames: the size that bench/export-throughput.sh measures, and
-// enough frames that the run on every core lasts long enough to time.
-void SetBenchDefaults(HostArguments& arguments) {
-  arguments.width = 1920;
-  arguments.height = 1080;
-  arguments.frameCount = 120;
-}
-
-std::u16string CheckClip(const HostArguments& arguments) {
-  return arguments.outPath.empty() ? u"clip needs --out FILE" : u"";
-}
-
-std::u16string CheckBench(const HostArguments& arguments) {
-  return arguments.frameCount == 0 ? u"bench needs at least one frame" : u"";
-}
-
 // The options that go with each command are in HostOptions(), by its name.
 constexpr HostCommandSpec kCommands[] = {
     {u"info", u"PLUGIN", u"the plug-in's name, information text, file filter and settings text",

@@ -14,26 +14,13 @@ std::string Narrow(const std::u16string& text) { return {text.begin(), text.end(
 int RunNothing(const HostArguments&) { return 0; }
 
 // The program's commands as the parser sees them: names, operands, and
-// bench's own defaults and checks.
+// clip's and bench's own defaults and checks, the program's.
 constexpr HostCommandSpec kCommands[] = {
     {u"info", u"PLUGIN", u"the plug-in's record", nullptr, nullptr, RunNothing},
     {u"config", u"PLUGIN", u"its dialog", nullptr, nullptr, RunNothing},
     {u"export", u"PLUGIN SAVE_PATH", u"one export job", nullptr, nullptr, RunNothing},
-    {u"clip", u"", u"the demo clip as raw frames", nullptr,
-     [](const HostArguments& a) {
-       return std::u16string(a.outPath.empty() ? u"clip needs --out FILE" : u"");
-     },
-     RunNothing},
-    {u"bench", u"PLUGIN", u"the throughput",
-     [](HostArguments& a) {
-       a.width = 1920;
-       a.height = 1080;
-       a.frameCount = 120;
-     },
-     [](const HostArguments& a) {
-       return std::u16string(a.frameCount == 0 ? u"bench needs at least one frame" : u"");
-     },
-     RunNothing},
+    {u"clip", u"", u"the demo clip as raw frames", nullptr, CheckClip, RunNothing},
+    {u"bench", u"PLUGIN", u"the throughput", SetBenchDefaults, CheckBench, RunNothing},
     {u"check", u"PLUGIN FOLDER", u"what only Windows can answer", nullptr, nullptr, RunNothing},
 };
 
