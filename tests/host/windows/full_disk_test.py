@@ -26,16 +26,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
 import hf64_reference  # noqa: E402
 import host_end_to_end_test as end_to_end  # noqa: E402
 from host_end_to_end_test import EXIT_PLUGIN_FAILED, HostTestCase, decode_png, run_host  # noqa: E402
+from host_end_to_end_test import windows_path  # noqa: E402
 
 FRAME_NAME = re.compile(r"shot_([0-9]{5})\.png")
 
 # Set when the test runs again inside the namespace that unshare made.
 OWN_NAMESPACE_VARIABLE = "PEVROSA_FULL_DISK_TEST_IN_OWN_NAMESPACE"
-
-
-def windows_path(path):
-    """The path as a user types it into the editor: through Wine's drive Z:."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def frame_names(indices):

@@ -8,17 +8,15 @@ Usage: host_check_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest argumen
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
-HOST = ""
-PLUGIN = ""
-PROJECT_VERSION = ""
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import host_end_to_end_test as end_to_end  # noqa: E402
+from host_end_to_end_test import EXIT_BAD_ARGUMENTS, EXIT_OTHER_FAILURE, run_host  # noqa: E402
 
-EXIT_BAD_ARGUMENTS = 2
-EXIT_OTHER_FAILURE = 5
+PROJECT_VERSION = ""
 
 CASES = ["held-sharing-delete", "held-for-a-moment", "held-for-long", "read-only",
          "killed-export", "load-cycles", "long-path"]
@@ -31,12 +29,7 @@ MEMBERS = ["host_version", "plugin", "windows_version", "wine_version", "folder"
 
 
 def run_check(*arguments, timeout=300):
-    env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
-    completed = subprocess.run(["wine", HOST, "check", PLUGIN, *arguments],
-                               stdin=subprocess.DEVNULL, capture_output=True, env=env,
-                               timeout=timeout)
-    return (completed.returncode, completed.stdout.decode("utf-8", "replace"),
-            completed.stderr.decode("utf-8", "replace"))
+    return run_host("check", end_to_end.PLUGIN, *arguments, timeout=timeout)
 
 
 class CheckTest(unittest.TestCase):
@@ -116,7 +109,7 @@ class CheckTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    HOST = sys.argv.pop(1)
-    PLUGIN = sys.argv.pop(1)
+    end_to_end.HOST = sys.argv.pop(1)
+    end_to_end.PLUGIN = sys.argv.pop(1)
     PROJECT_VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -43,11 +43,21 @@ def wine_environment():
     return dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
 
 
-def run_host(*arguments, timeout=180):
-    completed = subprocess.run(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
-                               capture_output=True, env=wine_environment(), timeout=timeout)
+def run_wine(program, *arguments, timeout=180, env=None):
+    completed = subprocess.run(["wine", program, *arguments], stdin=subprocess.DEVNULL,
+                               capture_output=True, env=env or wine_environment(),
+                               timeout=timeout)
     return (completed.returncode, completed.stdout.decode("utf-8", "replace"),
             completed.stderr.decode("utf-8", "replace"))
+
+
+def run_host(*arguments, timeout=180, env=None):
+    return run_wine(HOST, *arguments, timeout=timeout, env=env)
+
+
+def windows_path(path):
+    """The path as a user types it into the editor: through Wine's drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def rate_within_rounding(frames, rate, seconds):
@@ -456,7 +466,7 @@ class FailureCauseTest(HostTestCase):
         self.assertIs(summary["result"], False)
         return out, summary
 
-    def assert_stopped(self, out, summary, frame, cause, reason, named=True):
+    def assert_stopped(self, out, summary, frame, cause, reason):
         failure = summary["failure"]
         self.assertEqual((failure["frame"], failure["cause"]), (frame, cause), failure)
         self.assertIn(reason, failure["reason"])
@@ -464,26 +474,17 @@ class FailureCauseTest(HostTestCase):
         self.assertEqual(summary["frames_written"], frame)
         self.assertEqual(summary["files_written"]["count"], frame)
         folder = summary["files_written"]["folder"]
-        if named:
-            self.assertEqual(failure["path"], f"{folder}shot_{frame:05d}.png")
-            self.assertIn(f"\nThe export stopped at frame {frame} of 3, {failure['path']}: "
-                          f"{failure['reason']}.\n", out)
-        else:
-            self.assertIsNone(failure["path"])
-            self.assertIn(f"\nThe export stopped at frame {frame} of 3: {failure['reason']}.\n",
-                          out)
+        self.assertEqual(failure["path"], f"{folder}shot_{frame:05d}.png")
+        self.assertIn(f"\nThe export stopped at frame {frame} of 3, {failure['path']}: "
+                      f"{failure['reason']}.\n", out)
         self.assertIn(f"\n{frame} frame{'' if frame == 1 else 's'} of 3 written; the export "
                       f"stopped at frame {frame}.\n", out)
         # The rate counts only the frames written.
         if frame == 0:
             self.assertIsNone(summary["frames_per_second"])
         else:
-            # Both figures are written to six decimals: the rate is the frames
-            # over the seconds, to within that rounding.
-            seconds = summary["seconds_in_entry_point"]
-            rate = frame / seconds
-            self.assertAlmostEqual(summary["frames_per_second"], rate,
-                                   delta=rate * 1e-6 / seconds + 1e-6)
+            self.assertTrue(rate_within_rounding(frame, summary["frames_per_second"],
+                                                 summary["seconds_in_entry_point"]), summary)
 
     def test_a_missing_folder(self):
         out, summary = self.failed_export(self.path("missing", "shot.png"))
@@ -537,7 +538,7 @@ class FailureCauseTest(HostTestCase):
                       "the save path's name before its extension is 300 characters long"))
         for number_format, name, cause, reason in cases:
             with self.subTest(number_format=number_format, name=name[:20]):
-                save_path = "Z:" + self.path(name).replace("/", "\\")
+                save_path = windows_path(self.path(name))
                 out, summary = self.failed_export(save_path, "--number-format", number_format)
                 failure = summary["failure"]
                 self.assertEqual((failure["frame"], failure["cause"]), (0, cause), failure)
@@ -651,7 +652,7 @@ class BenchTest(HostTestCase):
         folder = self.path("frames")
         os.makedirs(os.path.join(folder, "bench_00002.png"))
         _, err, _ = self.bench("--folder", folder, status=EXIT_PLUGIN_FAILED)
-        windows_folder = "Z:" + folder.replace("/", "\\")
+        windows_folder = windows_path(folder)
         self.assertIn(f"pevrosa-host: the plug-in reported failure on 1 core: it stopped at frame "
                       f"2 of {self.FRAMES}, {windows_folder}\\bench_00002.png: a folder has the "
                       f"frame's name\n2 frames of {self.FRAMES} written.\n", err)
@@ -705,15 +706,11 @@ class HostCommandsTest(HostTestCase):
                 # The key goes to this host's dialog alone, which the
                 # helper finds by the host's process, so that the tests
                 # beside it that open theirs are left alone.
-                completed = subprocess.run(
-                    ["wine", os.environ["PEVROSA_PRESS_DIALOG_KEY"], key, HOST, "export", PLUGIN,
-                     self.path("shot.png"), "--width", "32", "--height", "18", "--frames", "2",
-                     "--config"],
-                    stdin=subprocess.DEVNULL, capture_output=True, env=wine_environment(),
-                    timeout=180)
-                out = completed.stdout.decode("utf-8", "replace")
-                err = completed.stderr.decode("utf-8", "replace")
-                self.assertEqual(completed.returncode, status, out + err)
+                got, out, err = run_wine(
+                    os.environ["PEVROSA_PRESS_DIALOG_KEY"], key, HOST, "export", PLUGIN,
+                    self.path("shot.png"), "--width", "32", "--height", "18", "--frames", "2",
+                    "--config")
+                self.assertEqual(got, status, out + err)
                 if status == EXIT_CANCELLED:
                     self.assertEqual(err, "pevrosa-host: cancelled in the settings dialog: "
                                           "nothing was exported\n")
@@ -733,10 +730,8 @@ class HostCommandsTest(HostTestCase):
                   "(under Wine the dialog needs a display)")]
         for arguments, reason in cases:
             with self.subTest(arguments=arguments[:1] + arguments[3:]):
-                completed = subprocess.run(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
-                                           capture_output=True, env=environment, timeout=180)
-                err = completed.stderr.decode("utf-8", "replace")
-                self.assertEqual(completed.returncode, EXIT_OTHER_FAILURE, err)
+                got, _, err = run_host(*arguments, env=environment)
+                self.assertEqual(got, EXIT_OTHER_FAILURE, err)
                 self.assertIn(reason, err)
         self.assertEqual(self.frame_files(), [])
 
@@ -782,7 +777,7 @@ class HostCommandsTest(HostTestCase):
         shot = self.path("shot.png")
         cases = [
             (["export", self.path("absent.auo2"), shot], EXIT_PLUGIN_UNUSABLE,
-             "cannot load the plug-in \"Z:" + self.path("absent.auo2").replace("/", "\\")),
+             "cannot load the plug-in \"" + windows_path(self.path("absent.auo2"))),
             (["export", self.path("absent.auo2"), shot], EXIT_PLUGIN_UNUSABLE,
              "absent.auo2\": no such file (error 126)"),
             (["info", not_a_dll], EXIT_PLUGIN_UNUSABLE, ": not a 64-bit Windows DLL (error 193)"),
