@@ -103,17 +103,23 @@ class ReleaseArchiveTest(unittest.TestCase):
                 with self.subTest(language=language, words=expected):
                     self.assertIn(expected, half)
 
+    def run_unpacked_host(self, *arguments, timeout):
+        """The unpacked host run in the unpacked folder: its exit status,
+        and its output and errors together."""
+        env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
+        completed = subprocess.run(["wine", self.unpacked("pevrosa-host.exe"), *arguments],
+                                   cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
+                                   env=env, timeout=timeout)
+        output = (completed.stdout + completed.stderr).decode("utf-8", "replace")
+        return completed.returncode, output
+
     def test_exports_the_demo_clip_from_the_unpacked_folder(self):
         # Run as the README tells a user to: in the unpacked folder, naming
         # the plug-in beside the host.
         os.mkdir(self.unpacked("out"))
-        env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
-        completed = subprocess.run(
-            ["wine", self.unpacked("pevrosa-host.exe"), "export", "Pevrosa.auo2", "out\\shot.png",
-             "--frames", "3"],
-            cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=180)
-        output = (completed.stdout + completed.stderr).decode("utf-8", "replace")
-        self.assertEqual(completed.returncode, 0, output)
+        status, output = self.run_unpacked_host("export", "Pevrosa.auo2", "out\\shot.png",
+                                                "--frames", "3", timeout=180)
+        self.assertEqual(status, 0, output)
         self.assertIn("The plug-in reported success.", output)
         names = sorted(os.listdir(self.unpacked("out")))
         self.assertEqual(names, ["shot_00000.png", "shot_00001.png", "shot_00002.png"])
@@ -126,13 +132,9 @@ class ReleaseArchiveTest(unittest.TestCase):
         # As README-Windows asks users to run it, in a folder of their own;
         # under Wine the one behaviour Wine answers otherwise is said so.
         os.mkdir(self.unpacked("checked"))
-        env = dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
-        completed = subprocess.run(
-            ["wine", self.unpacked("pevrosa-host.exe"), "check", "Pevrosa.auo2", "checked",
-             "--summary-json", "check.json"],
-            cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=300)
-        output = (completed.stdout + completed.stderr).decode("utf-8", "replace")
-        self.assertEqual(completed.returncode, 0, output)
+        status, output = self.run_unpacked_host("check", "Pevrosa.auo2", "checked",
+                                                "--summary-json", "check.json", timeout=300)
+        self.assertEqual(status, 0, output)
         with open(self.unpacked("check.json"), encoding="utf-8") as file:
             report = json.load(file)
         verdicts = {case["name"]: case["verdict"] for case in report["cases"]}
