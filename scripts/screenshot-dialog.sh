@@ -10,16 +10,15 @@ cd "$(dirname "$0")/.."
 picture=${1:-out/dialog.png}
 build_dir=${PEVROSA_BUILD_DIR:-build/windows}
 
-# xdotool finds the dialog's window and presses Esc in it; xwininfo
-# (x11-utils) says where it is.
-scripts/setup.sh xdotool x11-utils
-cmake --preset windows -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
-
 # A display of our own, whatever DISPLAY says: nothing else is drawn on it,
 # and the dialog never opens on the user's screen. The rest of this script
-# runs again inside that session (the build above is then up to date).
+# runs again inside that session, once it has what it needs: xdotool finds
+# the dialog's window and presses Esc in it; xwininfo (x11-utils) says where
+# it is.
 if [ -z "${PEVROSA_SCREENSHOT_SESSION:-}" ]; then
+  scripts/setup.sh xdotool x11-utils
+  cmake --preset windows -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
   PEVROSA_SCREENSHOT_SESSION=1 exec env -u DISPLAY scripts/wine-session.sh scripts/screenshot-dialog.sh "$@"
 fi
 
