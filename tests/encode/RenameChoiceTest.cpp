@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "encode/FrameWriter.h"
+#include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/PrintFrameSaveResult.h"
+#include "tests/support/SavePngFrameWith.h"
+#include "tests/support/TestFrames.h"
 
 namespace {
-
-std::u16string FramePath(int index) {
-  return u"D:\\seq\\shot_0000" + std::u16string(1, static_cast<char16_t>(u'0' + index)) + u".png";
-}
 
 // Writes `frames` 2 x 3 frames through one writer, stopping at the first
 // failure, as the export does; returns each frame's result.
@@ -27,13 +26,8 @@ std::vector<FrameSaveResult> WriteFrames(int frames, RenameChoice* kept) {
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
   std::vector<FrameSaveResult> results;
   for (int i = 0; i < frames; ++i) {
-    void* const buffer = AllocateFrameBuffer(writer, 24);
-    const std::u16string path = FramePath(i);
-    TemporaryFrameFile temporary;
-    FrameSaveResult result = SaveFrameToTemporaryFile(writer, buffer, path.c_str(), &temporary);
-    if (result == FrameSaveResult::saved)
-      result = PutFrameInPlace(&writer, &temporary, path.c_str());
-    FreeFrameBuffer(writer, buffer);
+    const FrameSaveResult result =
+        WriteOneFrame(&writer, MakeTestFrame(i, 2, 3).data(), DefaultFramePath(i).c_str(), true);
     results.push_back(result);
     if (result != FrameSaveResult::saved) break;
   }
@@ -62,8 +56,8 @@ TEST(RenameChoiceTest, TheFirstFrameChoosesTheRenameForTheExport) {
     int posixRenames;
     int plainRenames;
   };
-  const std::u16string first = FramePath(0);
-  const std::u16string second = FramePath(1);
+  const std::u16string first = DefaultFramePath(0);
+  const std::u16string second = DefaultFramePath(1);
   const Case cases[] = {
       {"Windows 10 on NTFS", {}, RenameChoice::posix, {}, 3, 0},
       {"no POSIX semantics here", {.posixRenameUnsupported = true}, RenameChoice::plain, {}, 1, 3},
@@ -106,7 +100,7 @@ TEST(RenameChoiceTest, TheFirstFrameChoosesTheRenameForTheExport) {
     EXPECT_EQ(fakeWriter.pauses, c.pauses);
     EXPECT_EQ(CallsStartingWith("Rename POSIX"), c.posixRenames);
     EXPECT_EQ(CallsStartingWith("Rename plain"), c.plainRenames);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(fakeWriter.files.count(FramePath(i)), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fakeWriter.files.count(DefaultFramePath(i)), 1u);
     EXPECT_EQ(FakeWriterLeftovers(), "");
   }
 }
@@ -119,14 +113,14 @@ TEST(RenameChoiceTest, AFirstFrameHeldForLongFailsOnEitherBranch) {
     ResetFakeFrameWriter();
     FakeFile earlier;
     earlier.pixels = {7};
-    fakeWriter.files[FramePath(0)] = earlier;
-    fakeWriter.faults.renameRefusalsOnto = {{FramePath(0), 1000}};
+    fakeWriter.files[DefaultFramePath(0)] = earlier;
+    fakeWriter.faults.renameRefusalsOnto = {{DefaultFramePath(0), 1000}};
     fakeWriter.faults.posixRenameAccessDenied = shareRefusesPosix;
     RenameChoice kept = RenameChoice::posix;
     EXPECT_EQ(WriteFrames(3, &kept), std::vector<FrameSaveResult>{FrameSaveResult::saveFailed});
     EXPECT_EQ(kept, RenameChoice::posixUntried);
     EXPECT_EQ(fakeWriter.pauses, FirstPauses(kRenamePausesMilliseconds.size()));
-    EXPECT_TRUE(fakeWriter.files == (FakeFiles{{FramePath(0), earlier}}));
+    EXPECT_TRUE(fakeWriter.files == (FakeFiles{{DefaultFramePath(0), earlier}}));
     EXPECT_EQ(FakeWriterLeftovers(), "");
   }
 }

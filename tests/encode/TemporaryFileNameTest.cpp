@@ -8,30 +8,23 @@
 #include <vector>
 
 #include "encode/FrameWriter.h"
+#include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/PrintFrameSaveResult.h"
+#include "tests/support/SavePngFrameWith.h"
+#include "tests/support/TestFrames.h"
 
 namespace {
 
 const std::u16string kFolder = u"D:\\seq\\";
-
-std::u16string FramePath(int index) {
-  return kFolder + u"shot_0000" + std::u16string(1, static_cast<char16_t>(u'0' + index)) + u".png";
-}
 
 std::vector<FrameSaveResult> WriteFrames(int frames) {
   FrameWriter writer;
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
   std::vector<FrameSaveResult> results;
   for (int i = 0; i < frames; ++i) {
-    void* const buffer = AllocateFrameBuffer(writer, 24);
-    const std::u16string path = FramePath(i);
-    TemporaryFrameFile temporary;
-    FrameSaveResult result = SaveFrameToTemporaryFile(writer, buffer, path.c_str(), &temporary);
-    if (result == FrameSaveResult::saved) {
-      result = PutFrameInPlace(&writer, &temporary, path.c_str());
-    }
-    FreeFrameBuffer(writer, buffer);
+    const FrameSaveResult result =
+        WriteOneFrame(&writer, MakeTestFrame(i, 2, 3).data(), DefaultFramePath(i).c_str(), true);
     results.push_back(result);
   }
   CloseFrameWriter(&writer);
