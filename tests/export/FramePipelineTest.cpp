@@ -312,6 +312,15 @@ TEST(FramePipelineTest, FramesAreConvertedWholeInBandsSharedWithTheWorkers) {
   ASSERT_TRUE(OpenFramePipeline(&pipeline, machine, {3, 4}, kWidth, kHeight, kFrameBytes));
   ASSERT_TRUE(WaitUntilStill());
   ASSERT_EQ(WatchedThreadsLeft(), 3) << "three workers to take bands";
+  // Every band of the last conversion taken once and converted.
+  const auto noBandLeft = [&] {
+    machine.threads->lock(pipeline.monitor);
+    const ConversionInOrder left = pipeline.order.conversion;
+    machine.threads->unlock(pipeline.monitor);
+    EXPECT_EQ(left.bandsTaken, left.bands);
+    EXPECT_EQ(left.bandsDone, left.bands);
+  };
+  noBandLeft();
 
   for (const int frame : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
@@ -329,6 +338,7 @@ TEST(FramePipelineTest, FramesAreConvertedWholeInBandsSharedWithTheWorkers) {
     // Every thread is still once the frame is converted: none goes on
     // taking bands of a frame that is not there.
     EXPECT_TRUE(WaitUntilStill());
+    noBandLeft();
   }
   EXPECT_TRUE(CloseFramePipeline(&pipeline));
   EXPECT_EQ(WatchedThreadsLeft(), 0);
