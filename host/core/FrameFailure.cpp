@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "host/core/FrameFileNames.h"
 #include "host/core/MessageText.h"
 #include "naming/BoundedText.h"
 #include "naming/FileNameStart.h"
@@ -38,16 +39,12 @@ std::u16string SplitRefusal(const std::u16string& savePath) {
 int FirstFrameWithoutFile(const std::u16string& savePath, std::u16string_view numberFormat,
                           int frameCount, const std::vector<std::u16string>& writtenNames) {
   if (frameCount <= 0) return -1;
-  auto parts = std::make_unique<SavePathParts>();  // some 9 KiB: not for the stack
-  if (!SplitSavePath(savePath.c_str(), parts.get())) return 0;
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
+  if (!parts) return 0;
   const std::set<std::u16string> written(writtenNames.begin(), writtenNames.end());
-  char16_t numberText[kFileNamePartCapacity];
   for (int frame = 0; frame < frameCount; ++frame) {
-    if (FormatFrameNumber(numberFormat, frame, numberText, kFileNamePartCapacity) !=
-            FrameNumberResult::formatted ||
-        !ComposeFramePath(parts.get(), numberText) ||
-        !written.contains(std::u16string(parts->path + parts->fileNameStart)))
-      return frame;
+    const std::optional<std::u16string> name = FrameFileNameOf(parts.get(), numberFormat, frame);
+    if (!name || !written.contains(*name)) return frame;
   }
   return -1;
 }
@@ -56,8 +53,8 @@ FrameFailure CheckFrameName(const std::u16string& savePath, std::u16string_view 
                             int frame) {
   FrameFailure failure;
   failure.frame = frame;
-  auto parts = std::make_unique<SavePathParts>();
-  if (!SplitSavePath(savePath.c_str(), parts.get())) {
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
+  if (!parts) {
     failure.cause = FrameFailureCause::pathTooLong;
     failure.reason = SplitRefusal(savePath);
     return failure;

@@ -18,15 +18,23 @@ bool IsDecimal(std::u16string_view text) {
   return true;
 }
 
-// The plug-in's split of savePath, on the heap (some 9 KiB of fixed
-// buffers: not for the stack); null when the plug-in cannot split it.
-std::unique_ptr<SavePathParts> SplitOnHeap(const std::u16string& savePath) {
+}  // namespace
+
+std::unique_ptr<SavePathParts> SplitSavePathOnHeap(const std::u16string& savePath) {
   auto parts = std::make_unique<SavePathParts>();
   if (!SplitSavePath(savePath.c_str(), parts.get())) return nullptr;
   return parts;
 }
 
-}  // namespace
+std::optional<std::u16string> FrameFileNameOf(SavePathParts* parts,
+                                              std::u16string_view numberFormat, int index) {
+  char16_t numberText[kFileNamePartCapacity];
+  if (FormatFrameNumber(numberFormat, index, numberText, kFileNamePartCapacity) !=
+          FrameNumberResult::formatted ||
+      !ComposeFramePath(parts, numberText))
+    return std::nullopt;
+  return std::u16string(parts->path + parts->fileNameStart);
+}
 
 std::optional<std::u16string> NumberFormatOfSettingsText(std::u16string_view text) {
   if (text.substr(0, kSettingsTextFormatLabel.size()) != kSettingsTextFormatLabel)
@@ -57,7 +65,7 @@ std::u16string NumberFormatOfExport(const std::optional<std::u16string>& setting
 
 OutputFilePattern OutputFilePatternFor(const std::u16string& savePath) {
   OutputFilePattern pattern;
-  const std::unique_ptr<SavePathParts> parts = SplitOnHeap(savePath);
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
   if (!parts) return pattern;
   pattern.splits = true;
   pattern.directory.assign(parts->path, parts->fileNameStart);
@@ -78,18 +86,13 @@ std::vector<std::u16string> FrameFileNames(const std::u16string& savePath,
                                            std::u16string_view numberFormat,
                                            std::vector<int> frameIndexes) {
   std::vector<std::u16string> names;
-  const std::unique_ptr<SavePathParts> parts = SplitOnHeap(savePath);
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
   if (!parts) return names;
   std::sort(frameIndexes.begin(), frameIndexes.end());
   std::set<std::u16string> named;
-  char16_t numberText[kFileNamePartCapacity];
   for (const int index : frameIndexes) {
-    if (FormatFrameNumber(numberFormat, index, numberText, kFileNamePartCapacity) !=
-            FrameNumberResult::formatted ||
-        !ComposeFramePath(parts.get(), numberText))
-      continue;
-    std::u16string name(parts->path + parts->fileNameStart);
-    if (named.insert(name).second) names.push_back(std::move(name));
+    std::optional<std::u16string> name = FrameFileNameOf(parts.get(), numberFormat, index);
+    if (name && named.insert(*name).second) names.push_back(std::move(*name));
   }
   return names;
 }
@@ -97,17 +100,14 @@ std::vector<std::u16string> FrameFileNames(const std::u16string& savePath,
 int CountFramesWithWrittenFiles(const std::u16string& savePath, std::u16string_view numberFormat,
                                 const std::vector<int>& frameIndexes,
                                 const std::vector<std::u16string>& writtenNames) {
-  const std::unique_ptr<SavePathParts> parts = SplitOnHeap(savePath);
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
   if (!parts) return 0;
   const std::set<std::u16string> written(writtenNames.begin(), writtenNames.end());
-  char16_t numberText[kFileNamePartCapacity];
   int count = 0;
-  for (const int index : frameIndexes)
-    if (FormatFrameNumber(numberFormat, index, numberText, kFileNamePartCapacity) ==
-            FrameNumberResult::formatted &&
-        ComposeFramePath(parts.get(), numberText) &&
-        written.contains(std::u16string(parts->path + parts->fileNameStart)))
-      ++count;
+  for (const int index : frameIndexes) {
+    const std::optional<std::u16string> name = FrameFileNameOf(parts.get(), numberFormat, index);
+    if (name && written.contains(*name)) ++count;
+  }
   return count;
 }
 

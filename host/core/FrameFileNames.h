@@ -9,10 +9,23 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct SavePathParts;
+
+// The plug-in's split of savePath, on the heap (some 9 KiB of fixed
+// buffers: not for the stack); null when the plug-in cannot split it.
+std::unique_ptr<SavePathParts> SplitSavePathOnHeap(const std::u16string& savePath);
+
+// The file name, without the folder, that the plug-in gives frame `index`
+// of a split save path; none when it writes no file for that frame (a
+// refused format, a number text or a path too long to hold whole).
+std::optional<std::u16string> FrameFileNameOf(SavePathParts* parts,
+                                              std::u16string_view numberFormat, int index);
 
 // The number format read back from the plug-in's settings text, of the
 // shape "連番追加書式: FORMAT, RGBをAで割る: 1" (the plug-in's own labels).
