@@ -233,13 +233,18 @@ CheckCaseResult RunLongPath(CheckRun& run) {
   return JudgeLongPath(outcome, savePath.size());
 }
 
-// The frame numbers of the frame files in folder, ascending: one listing of
-// the folder, so that watching it while an export runs costs little.
-std::vector<int> FramesInPlace(const CheckRun& run, const std::u16string& folder, int frames) {
+// Each frame file's name, to its frame number.
+std::map<std::u16string, int> FrameOfName(const std::vector<std::u16string>& names) {
   std::map<std::u16string, int> frameOfName;
-  const std::vector<std::u16string> names = FrameNames(run, folder, frames);
   for (int i = 0; i < static_cast<int>(names.size()); ++i)
     frameOfName[names[static_cast<std::size_t>(i)]] = i;
+  return frameOfName;
+}
+
+// The frame numbers of the frame files in folder, ascending: one listing of
+// the folder, so that watching it while an export runs costs little.
+std::vector<int> FramesInPlace(const std::map<std::u16string, int>& frameOfName,
+                               const std::u16string& folder) {
   std::vector<int> inPlace;
   WIN32_FIND_DATAW found;
   const HANDLE find = FindFirstFileW(AsWide(LongFormOf(folder + u"*")), &found);
@@ -323,6 +328,8 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
   if (!StartWithoutOutput(commandLine, child))
     return CouldNotRun(id, u"the exporting host: " + SystemErrorText(GetLastError()));
   CloseHandle(child.hThread);
+  const std::vector<std::u16string> names = FrameNames(run, folder, kKilledFrames);
+  const std::map<std::u16string, int> frameOfName = FrameOfName(names);
 
   // Killed once frames are in place and others are being written.
   bool running = true;
@@ -332,7 +339,7 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
       running = false;
       break;
     }
-    if (FramesInPlace(run, folder, kKilledFrames).size() >= kFramesBeforeKill &&
+    if (FramesInPlace(frameOfName, folder).size() >= kFramesBeforeKill &&
         !TemporaryFilesIn(folder).empty())
       break;
     Sleep(5);
@@ -355,7 +362,7 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
 
   KilledExportOutcome outcome;
   outcome.killedWhileExporting = running;
-  outcome.framesInPlace = FramesInPlace(run, folder, kKilledFrames);
+  outcome.framesInPlace = FramesInPlace(frameOfName, folder);
   const int inPlace = static_cast<int>(outcome.framesInPlace.size());
   // The frames as an export that runs to the end writes them, up to the one
   // after those in place: the one that may be caught in its rename.
@@ -364,7 +371,6 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
                                       kKilledFrames, inPlace + 1)
                             .succeeded)
     return CouldNotRun(id, u"the export to compare with failed");
-  const std::vector<std::u16string> names = FrameNames(run, folder, kKilledFrames);
   for (const int frame : outcome.framesInPlace) {
     const std::u16string& name = names[static_cast<std::size_t>(frame)];
     const std::optional<std::vector<char>> bytes = ReadFileBytes(folder + name);
