@@ -76,11 +76,7 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
   if (const std::optional<FrameFailure>& failure = summary.failure) {
     if (failure->frame < 0)
       report += u"Every frame's name holds a file of this export; the host found no cause.\n";
-    else
-      report += u"The export stopped at frame " + DecimalText(failure->frame) + u" of " +
-                DecimalText(summary.frameCount) +
-                (failure->path.empty() ? std::u16string() : u", " + failure->path) + u": " +
-                failure->reason + u".\n";
+    else report += u"The export " + FrameFailureStopText(*failure, summary.frameCount) + u".\n";
   }
   if (summary.framesUnreadable)
     report += CountText(summary.framesUnreadable, u"frame") + u" could not be read.\n";

@@ -143,3 +143,8 @@ std::string_view FrameFailureCauseName(FrameFailureCause cause) {
   }
   return "none_found";
 }
+
+std::u16string FrameFailureStopText(const FrameFailure& failure, int frameCount) {
+  return u"stopped at frame " + DecimalText(failure.frame) + u" of " + DecimalText(frameCount) +
+         (failure.path.empty() ? std::u16string() : u", " + failure.path) + u": " + failure.reason;
+}

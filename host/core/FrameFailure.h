@@ -68,3 +68,9 @@ void CheckFramePathOnDisk(FrameFailure& failure, const FramePathFacts& facts,
 
 // For the JSON: a stable name of the cause, "missing_folder".
 std::string_view FrameFailureCauseName(FrameFailureCause cause);
+
+// Where and why the export stopped, as the host says it after "The export"
+// and after "it": "stopped at frame 3 of 48, D:\seq\shot_00003.png: a
+// read-only file has the frame's name" (no path when the plug-in cannot name
+// the frame). For a failure whose frame is known (frame >= 0).
+std::u16string FrameFailureStopText(const FrameFailure& failure, int frameCount);

@@ -160,11 +160,7 @@ bool RunOnce(const LoadedPlugin& plugin, const FrameSupply& supply, const BenchF
         DiagnoseFailedExport(folder.path + u"bench.png", numberFormat, supply.frameCount,
                              supply.width, supply.height, written);
     std::u16string where = u"";
-    if (failure.frame >= 0)
-      where = u": it stopped at frame " + DecimalText(failure.frame) + u" of " +
-              DecimalText(supply.frameCount) +
-              (failure.path.empty() ? std::u16string() : u", " + failure.path) + u": " +
-              failure.reason;
+    if (failure.frame >= 0) where = u": it " + FrameFailureStopText(failure, supply.frameCount);
     else where = u"; every frame's name holds a file of this run, and the host found no cause";
     PrintError(u"pevrosa-host: the plug-in reported failure on " + CountText(cores, u"core") +
                where + u"\n" + CountText(static_cast<int>(written.size()), u"frame") + u" of " +
