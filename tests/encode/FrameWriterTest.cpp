@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -46,12 +45,6 @@ std::vector<std::u16string> Names(const FakeFiles& files) {
   std::vector<std::u16string> names;
   for (const auto& [path, file] : files) names.push_back(path);
   return names;
-}
-
-int CallsStartingWith(const std::string& start) {
-  return static_cast<int>(
-      std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
-                    [&start](const std::string& call) { return call.starts_with(start); }));
 }
 
 class FrameWriterTest : public ::testing::Test {

@@ -6,7 +6,6 @@
 // out on whichever branch the export is on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,12 +38,6 @@ std::vector<FrameSaveResult> WriteFrames(int frames, RenameChoice* kept) {
 // The first `count` pauses of the writer's table.
 std::vector<int> FirstPauses(std::size_t count) {
   return {kRenamePausesMilliseconds.begin(), kRenamePausesMilliseconds.begin() + count};
-}
-
-int CallsStartingWith(const std::string& start) {
-  return static_cast<int>(
-      std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
-                    [&start](const std::string& call) { return call.starts_with(start); }));
 }
 
 TEST(RenameChoiceTest, TheFirstFrameChoosesTheRenameForTheExport) {

@@ -421,3 +421,10 @@ std::string Narrow(std::u16string_view text) {
   for (const char16_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
   return narrow;
 }
+
+int CallsStartingWith(const std::string& start) {
+  const Lock lock(fakeWriter.mutex);
+  return static_cast<int>(
+      std::count_if(fakeWriter.calls.begin(), fakeWriter.calls.end(),
+                    [&start](const std::string& call) { return call.starts_with(start); }));
+}

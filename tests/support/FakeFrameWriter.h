@@ -143,4 +143,7 @@ std::vector<std::u16string> TemporaryFilesLeft(const FakeFiles& files);
 // all is well, otherwise what is wrong.
 std::string FakeWriterLeftovers();
 
+// How many of the fake's recorded calls start with `start`.
+int CallsStartingWith(const std::string& start);
+
 std::string Narrow(std::u16string_view text);
