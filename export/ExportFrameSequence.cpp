@@ -5,10 +5,9 @@
 #include <optional>
 
 #include "encode/FrameWriter.h"
-#include "export/ComposePathOfFrame.h"
 #include "export/FramePipeline.h"
 #include "naming/BoundedText.h"
-#include "naming/FrameNumberFormat.h"
+#include "naming/FramePathOfFrame.h"
 #include "naming/SavePathParts.h"
 #include "settings/ExportSettings.h"
 
@@ -28,8 +27,8 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
   if (frameCount <= 0) return true;  // nothing to do, whatever the path and the format
 
   SavePathParts parts;
-  if (!SplitSavePath(job.savePath, &parts) ||
-      !IsUsableNumberFormat(NumberFormatOf(*job.settings))) {
+  if (SplitSavePath(job.savePath, &parts) != FrameNameReason::named ||
+      NumberFormatRefusal(parts, NumberFormatOf(*job.settings)) != FrameNameReason::named) {
     return false;
   }
 
@@ -51,7 +50,8 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
     job.reportProgress(i, frameCount);
     if (job.isAborted()) break;
     const void* const pixels = job.getFrame(i, kFrameFormatHf64);
-    if (pixels == nullptr || !ComposePathOfFrame(&parts, *job.settings, i)) {
+    if (pixels == nullptr ||
+        ComposePathOfFrame(&parts, NumberFormatOf(*job.settings), i) != FrameNameReason::named) {
       FailFrameBeforeSubmitting(&pipeline, i);
       break;
     }

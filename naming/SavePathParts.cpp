@@ -5,9 +5,9 @@
 #include "naming/BoundedText.h"
 #include "naming/FileNameStart.h"
 
-bool SplitSavePath(const char16_t* savePath, SavePathParts* parts) {
+FrameNameReason SplitSavePath(const char16_t* savePath, SavePathParts* parts) {
   if (BoundedCopy(parts->path, kSavePathCapacity, savePath) != BoundedTextResult::complete) {
-    return false;
+    return FrameNameReason::savePathTooLong;
   }
   const std::u16string_view path(parts->path);
   parts->fileNameStart = SavePathFileNameStart(path);
@@ -22,7 +22,9 @@ bool SplitSavePath(const char16_t* savePath, SavePathParts* parts) {
   const bool baseNameWhole =
       BoundedCopy(parts->baseName, kFileNamePartCapacity, parts->path + parts->fileNameStart) ==
       BoundedTextResult::complete;
-  return extensionWhole && baseNameWhole;
+  if (!baseNameWhole) return FrameNameReason::baseNameTooLong;
+  if (!extensionWhole) return FrameNameReason::extensionTooLong;
+  return FrameNameReason::named;
 }
 
 bool ComposeFramePath(SavePathParts* parts, const char16_t* numberText) {

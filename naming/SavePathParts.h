@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "naming/FrameNameReason.h"
+
 inline constexpr std::size_t kSavePathCapacity = 4096;     // characters, with the zero
 inline constexpr std::size_t kFileNamePartCapacity = 260;  // characters, with the zero
 
@@ -22,8 +24,9 @@ struct SavePathParts {
 // Splits `savePath`. The backslash is the only separator, and the extension
 // starts at the last '.' after it. A part that cannot be held whole is not
 // cut, since a cut name would write over a file nobody chose: a save path
-// over 4095 characters, or a base name or extension over 259, gives false.
-bool SplitSavePath(const char16_t* savePath, SavePathParts* parts);
+// over 4095 characters, or a base name or extension over 259, is refused
+// with its reason; `named` when it splits.
+FrameNameReason SplitSavePath(const char16_t* savePath, SavePathParts* parts);
 
 // Writes the base name, `numberText` and the extension behind the directory
 // part, making `parts->path` the frame's path. False, with the path ending

@@ -22,7 +22,7 @@ bool IsDecimal(std::u16string_view text) {
 
 std::unique_ptr<SavePathParts> SplitSavePathOnHeap(const std::u16string& savePath) {
   auto parts = std::make_unique<SavePathParts>();
-  if (!SplitSavePath(savePath.c_str(), parts.get())) return nullptr;
+  if (SplitSavePath(savePath.c_str(), parts.get()) != FrameNameReason::named) return nullptr;
   return parts;
 }
 

@@ -40,11 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string directory = model.substr(0, fileNameStart);
   const std::u16string baseName = model.substr(fileNameStart, baseEnd - fileNameStart);
   const std::u16string extension = hasExtension ? model.substr(dot) : std::u16string();
-  const bool splits = model.size() <= 4095 && baseName.size() <= 259 && extension.size() <= 259;
+  FrameNameReason expected = FrameNameReason::named;
+  if (model.size() > 4095) {
+    expected = FrameNameReason::savePathTooLong;
+  } else if (baseName.size() > 259) {
+    expected = FrameNameReason::baseNameTooLong;
+  } else if (extension.size() > 259) {
+    expected = FrameNameReason::extensionTooLong;
+  }
+  const bool splits = expected == FrameNameReason::named;
 
   auto parts = std::make_unique<SavePathParts>();
-  Check(SplitSavePath(savePath.characters.get(), parts.get()) == splits,
-        "a path was refused or accepted against the limits");
+  Check(SplitSavePath(savePath.characters.get(), parts.get()) == expected,
+        "a path was refused or accepted against the limits, or for the wrong reason");
   if (!splits) {
     return 0;
   }

@@ -11,7 +11,8 @@ namespace {
 
 // The parts are about 9 KiB; the heap keeps them out of the test's stack and
 // lets AddressSanitizer see their edges.
-std::unique_ptr<SavePathParts> Split(const std::u16string& savePath, bool expected = true) {
+std::unique_ptr<SavePathParts> Split(const std::u16string& savePath,
+                                     FrameNameReason expected = FrameNameReason::named) {
   auto parts = std::make_unique<SavePathParts>();
   EXPECT_EQ(SplitSavePath(savePath.c_str(), parts.get()), expected);
   return parts;
@@ -90,19 +91,21 @@ TEST(SplitSavePath, RefusesPartsThatCannotBeHeldWhole) {
   const std::u16string deepDirectory = std::u16string(4095 - 9, u'd') + u"\\shot.png";
   ASSERT_EQ(deepDirectory.size(), 4095u);
   Split(deepDirectory);
-  Split(deepDirectory + u"g", false);  // 4096: the extension would be cut
-  Split(u"d" + deepDirectory, false);
+  Split(deepDirectory + u"g",
+        FrameNameReason::savePathTooLong);  // 4096: the extension would be cut
+  Split(u"d" + deepDirectory, FrameNameReason::savePathTooLong);
 
   const std::u16string longestBase(259, u'b');
   auto parts = Split(directory + longestBase + u".png");
   EXPECT_EQ(std::u16string(parts->baseName), longestBase);
-  Split(directory + longestBase + u"b.png", false);
-  Split(directory + longestBase + u"b", false);  // no extension: the whole name is the base
+  Split(directory + longestBase + u"b.png", FrameNameReason::baseNameTooLong);
+  // No extension: the whole name is the base.
+  Split(directory + longestBase + u"b", FrameNameReason::baseNameTooLong);
 
   const std::u16string longestExtension = u"." + std::u16string(258, u'e');
   parts = Split(directory + u"shot" + longestExtension);
   EXPECT_EQ(std::u16string(parts->extension), longestExtension);
-  Split(directory + u"shot" + longestExtension + u"e", false);
+  Split(directory + u"shot" + longestExtension + u"e", FrameNameReason::extensionTooLong);
 }
 
 TEST(ComposeFramePath, PathOverTheLimitIsAFailureNotACutName) {

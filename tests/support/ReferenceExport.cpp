@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "encode/FrameWriter.h"
-#include "export/ComposePathOfFrame.h"
-#include "naming/FrameNumberFormat.h"
+#include "naming/FramePathOfFrame.h"
 #include "naming/SavePathParts.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/SavePngFrameWith.h"
@@ -16,7 +15,10 @@ bool WriteFrames(FrameWriter* writer, const ExportJob& job, SavePathParts* parts
     job.reportProgress(i, job.frameCount);
     if (job.isAborted()) return true;
     const auto* const pixels = static_cast<const std::uint16_t*>(job.getFrame(i, kFrameFormatHf64));
-    if (pixels == nullptr || !ComposePathOfFrame(parts, *job.settings, i)) return false;
+    if (pixels == nullptr ||
+        ComposePathOfFrame(parts, NumberFormatOf(*job.settings), i) != FrameNameReason::named) {
+      return false;
+    }
     if (WriteOneFrame(writer, pixels, parts->path, job.settings->divideRgbByAlpha != 0) !=
         FrameSaveResult::saved) {
       return false;
@@ -30,8 +32,8 @@ bool WriteFrames(FrameWriter* writer, const ExportJob& job, SavePathParts* parts
 bool ReferenceExport(const ExportJob& job, const FrameWriterPlatform& platform) {
   if (job.frameCount <= 0) return true;
   SavePathParts parts;
-  if (!SplitSavePath(job.savePath, &parts) ||
-      !IsUsableNumberFormat(NumberFormatOf(*job.settings))) {
+  if (SplitSavePath(job.savePath, &parts) != FrameNameReason::named ||
+      NumberFormatRefusal(parts, NumberFormatOf(*job.settings)) != FrameNameReason::named) {
     return false;
   }
   FrameWriter writer;
