@@ -31,6 +31,7 @@ ExportRun RunScenario(const ExportScenario& scenario,
   const std::lock_guard lock(fakeWriter.mutex);
   run.files = fakeWriter.files;
   run.peakSavesRunning = fakeWriter.peakSavesRunning;
+  run.peakBuffers = fakeWriter.peakBuffers;
   run.writerCalls = fakeWriter.calls;
   run.pauses = fakeWriter.pauses;
   return run;

@@ -28,6 +28,7 @@ struct ExportRun {
   FakeFiles files;
   int framesFetched = 0;
   int peakSavesRunning = 0;
+  int peakBuffers = 0;  // frame buffers live at once, at most
   std::vector<std::string> writerCalls;
   std::vector<int> pauses;  // before renames tried again, in milliseconds
   std::string leftovers;    // what the export failed to release, or rules it broke

@@ -80,7 +80,7 @@ void* AllocateFrameBuffer(std::size_t byteCount) {
   // use after free; at least one byte, so an empty buffer has an address.
   void* const buffer = std::calloc(byteCount == 0 ? 1 : byteCount, 1);
   fakeWriter.lastBuffer = buffer;
-  ++fakeWriter.liveBuffers;
+  fakeWriter.peakBuffers = std::max(fakeWriter.peakBuffers, ++fakeWriter.liveBuffers);
   return buffer;
 }
 
@@ -191,7 +191,19 @@ struct FakeOpenFile {
 
 FakeOpenFile* AsOpenFile(void* file) { return static_cast<FakeOpenFile*>(file); }
 
+// The encoder's own lock, held for the whole save while saves go one at a
+// time; otherwise nothing.
+std::unique_lock<std::mutex> EnterEncoder() {
+  bool oneAtATime = false;
+  {
+    const Lock lock(fakeWriter.mutex);
+    oneAtATime = fakeWriter.faults.savesOneAtATime;
+  }
+  return oneAtATime ? std::unique_lock(fakeWriter.encoderLock) : std::unique_lock<std::mutex>();
+}
+
 std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder) {
+  const std::unique_lock<std::mutex> inEncoder = EnterEncoder();
   const auto* object = static_cast<const FakeBitmap*>(bitmap);
   std::chrono::microseconds saveTime{0};
   FakeFile saved;

@@ -68,12 +68,16 @@ struct FakeWriterFaults {
   // network share may refuse what it does not know.
   bool posixRenameAccessDenied = false;
   std::uint64_t diskBytes = UINT64_MAX;  // a save past this writes what fits and fails
-  // Saves that take time, 0 to 3 save times by frame, so that frames finish
-  // out of order by chance: only for the fuzzer, which tries many orders.
-  // A test that needs an order holds the saves at the gate instead (see
-  // WatchedThreads.h).
+  // Saves that take time: as long as an encoder's, for the benchmarks and
+  // for a waiting thread that would spin to show it; varying, 0 to 3 save
+  // times by frame, so that frames finish out of order by chance, only for
+  // the fuzzer, which tries many orders. A test that needs an order holds
+  // the saves at the gate instead (see WatchedThreads.h).
   std::chrono::microseconds saveTime{0};
   bool saveTimeVaries = false;
+  // Only one save runs at a time, the others waiting for it, as in a GDI+
+  // whose encoder takes a lock for the whole of each save.
+  bool savesOneAtATime = false;
 };
 
 // The usual encoder list, with the PNG encoder neither first nor last.
@@ -95,9 +99,10 @@ struct FakeFrameWriterState {
   FakeFiles files;
   int liveStartups = 0;
   int liveBuffers = 0;
+  int peakBuffers = 0;  // the most frame buffers live at once
   int liveBitmaps = 0;
   int liveEncoderLists = 0;
-  int savesRunning = 0;
+  int savesRunning = 0;  // inside the encoder: one at most while saves go one at a time
   int peakSavesRunning = 0;
   std::uintptr_t shutdownToken = 0;
   std::set<std::u16string> newFiles;  // made by createTemporaryFile and not yet saved over
@@ -113,6 +118,8 @@ struct FakeFrameWriterState {
 
 struct FakeFrameWriter : FakeFrameWriterState {
   std::mutex mutex;  // guards the state
+  // Held through each save while saves go one at a time; taken before `mutex`.
+  std::mutex encoderLock;
 };
 
 // The one instance: the platform's functions take no context.
