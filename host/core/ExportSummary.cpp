@@ -108,6 +108,15 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
   return report;
 }
 
+std::u16string ExportFailureText(const ExportSummary& summary) {
+  const std::optional<FrameFailure>& failure = summary.failure;
+  if (!failure) return u"the plug-in reported failure";
+  if (failure->frame < 0)
+    return u"the plug-in reported failure, yet every frame's name holds a file of this export; "
+           u"the host found no cause";
+  return u"the export " + FrameFailureStopText(*failure, summary.frameCount);
+}
+
 std::string FormatExportSummaryJson(const ExportSummary& summary) {
   JsonObject object(0);
   object.Add("result", JsonBool(summary.pluginSucceeded));

@@ -53,5 +53,10 @@ struct ExportSummary {
 // The summary printed after the export, each line ending in a newline.
 std::u16string FormatExportSummaryProse(const ExportSummary& summary);
 
+// Why a failed export failed, for its one line on standard error: "the
+// export stopped at frame 3 of 48, D:\seq\shot_00003.png: ...", as the
+// prose says it.
+std::u16string ExportFailureText(const ExportSummary& summary);
+
 // The same as one JSON object in UTF-8, ending in a newline.
 std::string FormatExportSummaryJson(const ExportSummary& summary);

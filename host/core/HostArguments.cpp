@@ -2,6 +2,7 @@
 
 #include "host/core/CheckCases.h"
 #include "host/core/MessageText.h"
+#include "settings/ExportSettings.h"
 
 namespace {
 
@@ -92,7 +93,15 @@ constexpr HostOptionSpec kOptions[] = {
      {u"export"},
      u"set the plug-in's number format through its dialog",
      nullptr,
-     [](const Option&, std::u16string_view v, Arguments& a, Error&) {
+     [](const Option& o, std::u16string_view v, Arguments& a, Error& e) {
+       // Refused here, before the dialog, which would keep only the start
+       // of a longer one and export under a format nobody typed.
+       if (v.size() > kNumberFormatCapacity - 1) {
+         e = std::u16string(o.name) + u" takes at most " + DecimalText(kNumberFormatCapacity - 1) +
+             u" characters, as many as the plug-in's dialog holds; this one has " +
+             DecimalText(v.size());
+         return false;
+       }
        a.numberFormat = std::u16string(v);  // an empty format is a real setting
        return true;
      }},
@@ -175,6 +184,10 @@ constexpr HostOptionSpec kOptions[] = {
 
 bool IsHelpWord(std::u16string_view word) { return word == u"--help" || word == u"-h"; }
 
+bool IsVersionWord(std::u16string_view word) {
+  return word == u"--version" || word == u"-V" || word == u"version";
+}
+
 const HostCommandSpec* FindCommand(std::span<const HostCommandSpec> commands,
                                    std::u16string_view name) {
   for (const HostCommandSpec& command : commands)
@@ -254,7 +267,7 @@ struct Parser {
       if (words.size() > 2) return Fail(u"unexpected argument \"" + words[2] + u"\"");
       return Help(about);
     }
-    if (name == u"--version") {
+    if (IsVersionWord(name)) {
       if (words.size() > 1) return Fail(u"unexpected argument \"" + words[1] + u"\"");
       result.action = HostAction::version;
       return true;

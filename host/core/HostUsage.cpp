@@ -95,6 +95,7 @@ std::u16string HostUsageText(std::span<const HostCommandSpec> commands) {
       u"  pevrosa-host help [COMMAND]\n"
       u"      these commands, or one command's usage alone (also COMMAND --help, -h)\n"
       u"  pevrosa-host --version\n"
+      u"      the host's version (also -V, version)\n"
       u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments, or\n"
       u"  frames too many to preload or to clip; 3 the plug-in file does not load or\n"
       u"  is not an output plug-in; 4 the frame file cannot be read; 5 anything else\n"

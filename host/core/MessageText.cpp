@@ -84,7 +84,8 @@ std::u16string FilledSystemMessage(std::u16string_view message, std::u16string_v
   return text;
 }
 
-std::string FormatProgressLine(int framesDone, int frameCount, double seconds) {
+std::string FormatProgressLine(int framesDone, int frameCount, double seconds,
+                               std::string_view counted) {
   constexpr int kBarWidth = 24;
   const int total = std::max(frameCount, 0);
   const int done = std::clamp(framesDone, 0, total);
@@ -97,13 +98,13 @@ std::string FormatProgressLine(int framesDone, int frameCount, double seconds) {
   bar.back() = ']';
   bar.replace(1, filled, filled, '#');
   char numbers[96];
+  std::snprintf(numbers, sizeof numbers, " %*d/%d ", static_cast<int>(std::to_string(total).size()),
+                done, total);
+  bar += numbers;
+  bar += counted;
   if (seconds > 0.0 && done > 0)
-    std::snprintf(numbers, sizeof numbers, " %*d/%d %3d%% %6.1f frames/s",
-                  static_cast<int>(std::to_string(total).size()), done, total, percent,
-                  done / seconds);
-  else
-    std::snprintf(numbers, sizeof numbers, " %*d/%d %3d%%",
-                  static_cast<int>(std::to_string(total).size()), done, total, percent);
+    std::snprintf(numbers, sizeof numbers, " %3d%% %6.1f frames/s", percent, done / seconds);
+  else std::snprintf(numbers, sizeof numbers, " %3d%%", percent);
   bar += numbers;
   return bar;
 }

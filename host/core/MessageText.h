@@ -64,7 +64,10 @@ std::string Utf8(std::u16string_view text);
 std::u16string FilledSystemMessage(std::u16string_view message, std::u16string_view subject);
 
 // The one-line progress bar the host redraws while an export runs:
-// framesDone of frameCount frames after seconds, as a bar, the count, the
-// share done and the frames per second so far, e.g.
-// "[############------------]  12/48  25%   4.1 frames/s".
-std::string FormatProgressLine(int framesDone, int frameCount, double seconds);
+// framesDone of frameCount frames after seconds, as a bar, the count and
+// what it counts, the share done and the frames per second so far, e.g.
+// "[######------------------] 12/48 frames handed to the plug-in  25%    4.0 frames/s".
+// counted says what the count is: the host sees the frames it hands over,
+// not the files the plug-in has written of them.
+std::string FormatProgressLine(int framesDone, int frameCount, double seconds,
+                               std::string_view counted);

@@ -238,6 +238,6 @@ int RunBenchCommand(const HostArguments& arguments) {
   PrintOut(FormatBenchProse(report));
   int status = report.sameFiles ? kExitSuccess : kExitOtherFailure;
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatBenchJson(report)))
-    status = kExitOtherFailure;
+    status = ExitStatusAfterFiles(status, false);
   return status;
 }

@@ -521,6 +521,6 @@ int RunCheckCommand(const HostArguments& arguments) {
   PrintOut(FormatCheckProse(report));
   int status = EverythingThatAppliesHolds(report) ? kExitSuccess : kExitPluginFailed;
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatCheckJson(report)))
-    status = kExitOtherFailure;
+    status = ExitStatusAfterFiles(status, false);
   return status;
 }

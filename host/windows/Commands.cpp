@@ -1,23 +1,34 @@
 // The small commands: info, the plug-in's record as the editor reads it;
 // config, its settings dialog over the host's window, with the settings text
 // before and after it; clip, the demo clip written as a raw HF64 file.
-#include <io.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "host/core/DemoClip.h"
 #include "host/core/MessageText.h"
 #include "host/core/RawFrameFile.h"
+#include "host/core/SettingsReading.h"
 #include "host/windows/Commands.h"
+#include "host/windows/HostFiles.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/PluginLibrary.h"
 #include "host/windows/SettingsDialog.h"
 #include "host/windows/Win32.h"
 #include "plugin/OutputJob.h"
+
+namespace {
+
+// The settings text is the plug-in's own, in the editor's language; read
+// out beside it, so that a user sees what it holds.
+std::u16string SettingsInEnglishLine(const LoadedPlugin& plugin) {
+  const std::optional<std::u16string> text = SettingsTextOf(plugin);
+  const std::optional<std::u16string> english = text ? SettingsTextInEnglish(*text) : std::nullopt;
+  return english ? u"  in English:  " + *english + u"\n" : u"";
+}
+
+}  // namespace
 
 int RunInfoCommand(const HostArguments& arguments) {
   LoadedPlugin plugin;
@@ -26,8 +37,8 @@ int RunInfoCommand(const HostArguments& arguments) {
   PrintOut(u"Name:          " + PluginText(table.displayName) + u"\n" + u"Information:   " +
            PluginText(table.information) + u"\n" + u"File filter:   " +
            FileFilterLines(table.fileFilter) + u"Settings:      " + SettingsTextShown(plugin) +
-           u"\n" + u"Flags:         " + DecimalText(table.flags) + u"\n" +
-           u"Entry points:  output " + (table.outputEntry ? u"yes" : u"no") + u", dialog " +
+           u"\n" + SettingsInEnglishLine(plugin) + u"Flags:         " + DecimalText(table.flags) +
+           u"\n" + u"Entry points:  output " + (table.outputEntry ? u"yes" : u"no") + u", dialog " +
            (table.configDialogEntry ? u"yes" : u"no") + u", settings text " +
            (table.configTextEntry ? u"yes" : u"no") + u"\n");
   return kExitSuccess;
@@ -66,23 +77,6 @@ BOOL WINAPI OnClipConsoleControl(DWORD event) {
   return TRUE;
 }
 
-// clip's file is written as the plug-in writes a frame: to a temporary
-// file beside it, renamed over the name once it is whole and on the disk,
-// so that a clip that fails, or is stopped, leaves nothing at the name.
-struct ClipTemporaryFile {
-  std::u16string path;
-  std::FILE* file = nullptr;
-  bool renamed = false;
-
-  ClipTemporaryFile() = default;
-  ClipTemporaryFile(const ClipTemporaryFile&) = delete;
-  ClipTemporaryFile& operator=(const ClipTemporaryFile&) = delete;
-  ~ClipTemporaryFile() {
-    if (file) std::fclose(file);
-    if (!renamed && !path.empty()) DeleteFileW(AsWide(path));
-  }
-};
-
 }  // namespace
 
 int RunClipCommand(const HostArguments& arguments) {
@@ -99,22 +93,19 @@ int RunClipCommand(const HostArguments& arguments) {
     return kExitBadArguments;
   }
 
-  ClipTemporaryFile temporary;
-  temporary.path = folder + u"~pevrosa-clip-" + DecimalText(GetCurrentProcessId()) + u".tmp";
-  temporary.file = OpenRawFile(temporary.path, true);
-  if (!temporary.file) {
-    PrintError(u"pevrosa-host: cannot create \"" + outPath + u"\": " + SystemErrorText(_doserrno) +
-               u"\n");
-    return kExitOtherFailure;
-  }
+  // A host file: a clip that fails, or is stopped, leaves nothing at the
+  // name.
+  HostFile clip;
+  if (!BeginHostFileOrSay(outPath, clip, u"the clip")) return kExitOtherFailure;
   std::vector<std::uint16_t> frame(static_cast<std::size_t>(arguments.width) * arguments.height *
                                    kHf64WordsPerPixel);
+  const std::size_t frameBytes = frame.size() * sizeof frame[0];
   g_clipInterrupted = false;
   SetConsoleCtrlHandler(OnClipConsoleControl, TRUE);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  const auto interval =
-      ProgressGoesToConsole() ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
+  // Only a console is redrawn: a redirected standard error is for errors.
+  const bool showProgress = ProgressGoesToConsole();
   Clock::time_point lastDrawn = start;
   bool progressShown = false;
   const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -122,41 +113,33 @@ int RunClipCommand(const HostArguments& arguments) {
   int written = 0;
   for (; written < arguments.frameCount && ok && !g_clipInterrupted; ++written) {
     RenderDemoFrame(written, arguments.frameCount, arguments.width, arguments.height, frame.data());
-    ok = WriteRawFrame(temporary.file, frame.data(), arguments.width, arguments.height);
+    ok = WriteHostFileBytes(clip, frame.data(), frameBytes);
     // Progress only for a clip that takes a while.
-    if (Clock::now() - lastDrawn >= interval) {
+    if (showProgress && Clock::now() - lastDrawn >= std::chrono::milliseconds(100)) {
       lastDrawn = Clock::now();
       progressShown = true;
-      ShowProgressLine(FormatProgressLine(written + 1, arguments.frameCount, seconds()), false);
+      ShowProgressLine(
+          FormatProgressLine(written + 1, arguments.frameCount, seconds(), "frames written"),
+          false);
     }
   }
   SetConsoleCtrlHandler(OnClipConsoleControl, FALSE);
   if (progressShown)
-    ShowProgressLine(FormatProgressLine(written, arguments.frameCount, seconds()), true);
-  int error = ok ? 0 : _doserrno;
-  ok = ok && std::fflush(temporary.file) == 0 && _commit(_fileno(temporary.file)) == 0;
-  if (!ok && error == 0) error = _doserrno;
-  const bool closed = std::fclose(temporary.file) == 0;
-  temporary.file = nullptr;
-  if (ok && !closed) error = _doserrno;
-  ok = ok && closed;
+    ShowProgressLine(FormatProgressLine(written, arguments.frameCount, seconds(), "frames written"),
+                     true);
   if (g_clipInterrupted) {
+    AbandonHostFile(clip);
     PrintError(u"pevrosa-host: clip interrupted (Ctrl+C) after " + CountText(written, u"frame") +
-               u"; nothing was written to \"" + outPath + u"\"\n");
+               u"; nothing was written to \"" + outPath + u"\"" +
+               (clip.earlierFile == RemovedHostFile::removed
+                    ? u", and the earlier file there was removed\n"
+                    : u"\n"));
     return kExitInterrupted;
   }
-  if (!ok) {
-    PrintError(u"pevrosa-host: cannot write \"" + outPath + u"\": " + SystemErrorText(error) +
-               u"; nothing was left at its name\n");
+  if (!ok || !FinishHostFile(clip)) {
+    SayHostFileFailure(clip, u"the clip");
     return kExitOtherFailure;
   }
-  if (!MoveFileExW(AsWide(temporary.path), AsWide(outPath),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    PrintError(u"pevrosa-host: cannot put the clip at \"" + outPath + u"\": " +
-               SystemErrorText(GetLastError(), u"\"" + outPath + u"\"") + u"\n");
-    return kExitOtherFailure;
-  }
-  temporary.renamed = true;
   PrintOut(u"Wrote " + DecimalText(arguments.frameCount) + u" demo frames of " +
            DecimalText(arguments.width) + u" x " + DecimalText(arguments.height) +
            u" HF64 pixels to " + outPath + u"\n");

@@ -15,6 +15,7 @@ using std::min;
 
 #include "host/core/ContactSheetLayout.h"
 #include "host/core/MessageText.h"
+#include "host/windows/HostFiles.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/Win32.h"
 
@@ -48,8 +49,7 @@ void DrawCheckerboard(Gdiplus::Graphics& graphics, int width, int height) {
       graphics.FillRectangle(&dark, x, y, kCheckerSquare, kCheckerSquare);
 }
 
-ContactSheetResult DrawSheet(const std::vector<std::u16string>& framePaths,
-                             const std::u16string& sheetPath) {
+ContactSheetResult DrawSheet(const std::vector<std::u16string>& framePaths) {
   ContactSheetResult result;
   int frameWidth = 0, frameHeight = 0;
   {
@@ -92,18 +92,34 @@ ContactSheetResult DrawSheet(const std::vector<std::u16string>& framePaths,
     result.error = u"GDI+ has no PNG encoder";
     return result;
   }
-  if (sheet.Save(AsWide(sheetPath), &*png, nullptr) != Gdiplus::Ok) {
-    result.error = u"cannot save the contact sheet as \"" + sheetPath + u"\"";
+  // Into memory first: the file is the host's own, written whole or not at
+  // all, and its write failing has a reason of the system's to tell.
+  IStream* stream = nullptr;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK) {
+    result.error = u"no memory for the PNG file";
     return result;
   }
-  result.ok = true;
+  if (sheet.Save(stream, &*png, nullptr) == Gdiplus::Ok) {
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    STATSTG facts{};
+    stream->Stat(&facts, STATFLAG_NONAME);
+    const void* bytes = memory ? GlobalLock(memory) : nullptr;
+    if (bytes) {
+      result.png.assign(static_cast<const char*>(bytes),
+                        static_cast<std::size_t>(facts.cbSize.QuadPart));
+      GlobalUnlock(memory);
+      result.ok = true;
+    }
+  }
+  stream->Release();
+  if (!result.ok) result.error = u"GDI+ cannot encode the sheet as PNG";
   return result;
 }
 
 }  // namespace
 
-ContactSheetResult WriteContactSheet(const std::vector<std::u16string>& framePaths,
-                                     const std::u16string& sheetPath) {
+ContactSheetResult DrawContactSheet(const std::vector<std::u16string>& framePaths) {
   if (framePaths.empty()) {
     ContactSheetResult result;
     result.error = u"no frame files to show";
@@ -117,7 +133,7 @@ ContactSheetResult WriteContactSheet(const std::vector<std::u16string>& framePat
     return result;
   }
   // Every GDI+ object lives inside DrawSheet, so none is left at the shut-down.
-  ContactSheetResult result = DrawSheet(framePaths, sheetPath);
+  ContactSheetResult result = DrawSheet(framePaths);
   Gdiplus::GdiplusShutdown(token);
   return result;
 }
@@ -128,11 +144,12 @@ bool DrawContactSheetOrSay(const std::vector<std::u16string>& framePaths,
     PrintError(u"pevrosa-host: no contact sheet: no frame files were written\n");
     return false;
   }
-  const ContactSheetResult sheet = WriteContactSheet(framePaths, sheetPath);
+  const ContactSheetResult sheet = DrawContactSheet(framePaths);
   if (!sheet.ok) {
     PrintError(u"pevrosa-host: no contact sheet: " + sheet.error + u"\n");
     return false;
   }
+  if (!WriteWholeHostFileOrSay(sheetPath, sheet.png, u"the contact sheet")) return false;
   PrintOut(u"Contact sheet: " + sheetPath + u" (" + DecimalText(sheet.shown) + u" of " +
            DecimalText(framePaths.size()) + u" frames" +
            (sheet.failed ? u", " + DecimalText(sheet.failed) + u" unreadable" : u"") + u")\n");

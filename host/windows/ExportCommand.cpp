@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/ExportSummary.h"
+#include "host/core/FolderSavePath.h"
 #include "host/core/FrameFileNames.h"
 #include "host/core/MessageText.h"
 #include "host/core/RawFrameFile.h"
@@ -92,6 +93,10 @@ int RunExportCommand(const HostArguments& arguments) {
   const OutputFilePattern pattern = OutputFilePatternFor(savePath);
   summary.folder = pattern.directory;
   const FileSnapshot before = SnapshotMatchingFiles(pattern);
+  const DWORD saveAttributes = GetFileAttributesW(AsWide(savePath));
+  if (saveAttributes != INVALID_FILE_ATTRIBUTES && (saveAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    PrintError(u"pevrosa-host: warning: " + FolderSavePathWarning(savePath, summary.numberFormat) +
+               u"\n");
   PrintOut(u"Exporting " + CountText(frameCount, u"frame") + u" of " +
            DecimalText(arguments.width) + u" x " + DecimalText(arguments.height) + u" from " +
            (arguments.inputPath.empty() ? std::u16string(u"the demo clip") : arguments.inputPath) +
@@ -126,19 +131,20 @@ int RunExportCommand(const HostArguments& arguments) {
     summary.failure = DiagnoseFailedExport(savePath, summary.numberFormat, frameCount,
                                            arguments.width, arguments.height, summary.writtenFiles);
   PrintOut(FormatExportSummaryProse(summary));
+  // The reason also goes to the standard error, where errors are looked for.
+  if (!succeeded) PrintError(u"pevrosa-host: " + ExportFailureText(summary) + u"\n");
 
   int status = !succeeded               ? kExitPluginFailed
                : summary.abortedAt >= 0 ? kExitInterrupted
                                         : kExitSuccess;
   if (!arguments.contactSheetPath.empty() &&
       !DrawContactSheetOrSay(PathsIn(summary.folder, summary.writtenFiles),
-                             FullPath(arguments.contactSheetPath)) &&
-      status == kExitSuccess)
-    status = kExitOtherFailure;
+                             FullPath(arguments.contactSheetPath)))
+    status = ExitStatusAfterFiles(status, false);
   if (summaryFile.file) {
     summary.exitStatus = status;
-    if (!WriteSummaryFile(summaryFile, FormatExportSummaryJson(summary)) && status == kExitSuccess)
-      status = kExitOtherFailure;
+    if (!WriteSummaryFile(summaryFile, FormatExportSummaryJson(summary)))
+      status = ExitStatusAfterFiles(status, false);
   }
   return status;
 }

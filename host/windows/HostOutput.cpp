@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/core/MessageText.h"
+#include "host/windows/HostFiles.h"
 #include "host/windows/Win32.h"
 
 namespace {
@@ -41,31 +42,12 @@ void ShowProgressLine(std::string_view line, bool last) {
   WriteText(STD_ERROR_HANDLE, text);
 }
 
-SummaryFile::~SummaryFile() {
-  if (!file) return;
-  std::fclose(file);
-  _wremove(AsWide(path));
-}
-
 bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary) {
-  if (path.empty()) return true;
-  summary.path = FullPath(path);
-  summary.file = _wfopen(AsWide(summary.path), L"wb");
-  if (summary.file) return true;
-  PrintError(u"pevrosa-host: cannot create the summary file \"" + summary.path + u"\": " +
-             SystemErrorText(_doserrno) + u"\n");
-  return false;
+  return path.empty() || BeginHostFileOrSay(path, summary, u"the summary file");
 }
 
 bool WriteSummaryFile(SummaryFile& summary, std::string_view json) {
-  std::FILE* file = summary.file;
-  summary.file = nullptr;
-  const bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-  if (file && std::fclose(file) == 0 && ok) return true;
-  const int error = _doserrno;
-  // A summary cut short must not stand in for a whole one.
-  _wremove(AsWide(summary.path));
-  PrintError(u"pevrosa-host: cannot write the summary file \"" + summary.path + u"\": " +
-             SystemErrorText(error) + u"\n");
+  if (WriteHostFileText(summary, json) && FinishHostFile(summary)) return true;
+  SayHostFileFailure(summary, u"the summary file");
   return false;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/core/HostFileWriter.h"
+
 void PrintOut(std::u16string_view text);
 void PrintError(std::u16string_view text);
 
@@ -17,24 +19,15 @@ void ShowProgressLine(std::string_view line, bool last);
 // often is cheap and welcome.
 bool ProgressGoesToConsole();
 
-// The JSON file is opened before the run does its work, so that one that
-// cannot be written stops the run before it spends any time, and an earlier
-// run's file never stands in for this one: a run that stops before writing
-// it leaves no file.
-struct SummaryFile {
-  std::u16string path;
-  std::FILE* file = nullptr;  // open until the summary is written
+// The JSON file is begun before the run does its work, so that one that
+// cannot be written stops the run before it spends any time. It is a host
+// file (HostFileWriter.h): whole at its name once written, and a run that
+// stops before writing it leaves none there, nor an earlier run's.
+using SummaryFile = HostFile;
 
-  SummaryFile() = default;
-  SummaryFile(const SummaryFile&) = delete;
-  SummaryFile& operator=(const SummaryFile&) = delete;
-  ~SummaryFile();  // a file still open holds no summary: it is removed
-};
-
-// Creates or empties the file at path (made full first); true without
-// doing anything when path is empty (no file asked for); false after saying
-// why not.
+// Begins the file at path (made full); true without doing anything when
+// path is empty (no file asked for); false after saying why not.
 bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary);
 
-// Writes the summary and closes the file; false after saying why not.
+// Writes the summary and puts it in place; false after saying why not.
 bool WriteSummaryFile(SummaryFile& summary, std::string_view json);

@@ -65,16 +65,16 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
+// The bar is drawn on a console only: a redirected standard error holds
+// the errors alone, for the script that reads it.
 void DrawProgress(int framesDone, bool last) {
-  if (!g_export.supply.showProgress) return;
+  if (!g_export.supply.showProgress || !g_export.drawToConsole) return;
   const Clock::time_point now = Clock::now();
-  // A console redraws cheaply; a pipe or a log file gets a line a second.
-  const auto interval =
-      g_export.drawToConsole ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
-  if (!last && now - g_export.lastProgressDrawn < interval) return;
+  if (!last && now - g_export.lastProgressDrawn < std::chrono::milliseconds(100)) return;
   g_export.lastProgressDrawn = now;
   ShowProgressLine(
-      FormatProgressLine(framesDone, g_export.supply.frameCount, Seconds(now - g_export.start)),
+      FormatProgressLine(framesDone, g_export.supply.frameCount, Seconds(now - g_export.start),
+                         "frames handed to the plug-in"),
       last);
 }
 

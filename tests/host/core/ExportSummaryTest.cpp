@@ -284,4 +284,24 @@ TEST(ExportSummary, TheJsonOfAnExportThatWroteNothing) {
     EXPECT_NE(json.find(member), std::string::npos) << member << " in\n" << json;
 }
 
+// The one line a failed export leaves on standard error says the same as
+// the prose, without the prose's other lines.
+TEST(ExportSummary, TheFailureTextIsTheReasonInOneLine) {
+  ExportSummary stopped = CompleteExport();
+  stopped.pluginSucceeded = false;
+  stopped.frameCount = 29;
+  stopped.failure = FrameFailure{3, u"Z:\\出力\\shot_00003.png", FrameFailureCause::diskFull,
+                                 u"the drive has 12.0 KiB free, less than the largest frame"};
+  EXPECT_EQ(Utf8(ExportFailureText(stopped)),
+            "the export stopped at frame 3 of 29, Z:\\出力\\shot_00003.png: the drive has 12.0 "
+            "KiB free, less than the largest frame");
+  ExportSummary noCause = stopped;
+  noCause.failure = FrameFailure{};
+  EXPECT_EQ(Utf8(ExportFailureText(noCause)),
+            "the plug-in reported failure, yet every frame's name holds a file of this export; "
+            "the host found no cause");
+  for (const ExportSummary& summary : {stopped, noCause})
+    EXPECT_EQ(ExportFailureText(summary).find(u'\n'), std::u16string::npos);
+}
+
 }  // namespace

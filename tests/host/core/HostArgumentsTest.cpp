@@ -176,6 +176,12 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"help", u"render"}, u"help knows no command \"render\""},
       {{u"help", u"export", u"now"}, u"unexpected argument \"now\""},
       {{u"--version", u"now"}, u"unexpected argument \"now\""},
+      {{u"-V", u"now"}, u"unexpected argument \"now\""},
+      {{u"export", u"p", u"s", u"--number-format", std::u16string(260, u'd')},
+       u"--number-format takes at most 259 characters, as many as the plug-in's dialog holds; "
+       u"this one has 260"},
+      {{u"export", u"p", u"s", u"--number-format=" + std::u16string(100000, u'd')},
+       u"this one has 100000"},
   };
   for (const Case& c : cases) {
     const HostArgumentsResult result = Parse(c.words);
@@ -184,7 +190,8 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
     EXPECT_FALSE(result.ok) << line;
     EXPECT_NE(result.error.find(c.reason), std::u16string::npos)
         << line << "-> " << Narrow(result.error);
-  }
+  }  // As many characters as the dialog holds are taken.
+  EXPECT_TRUE(Parse({u"export", u"p", u"s", u"--number-format", std::u16string(259, u'd')}).ok);
 }
 
 TEST(HostArguments, HelpForAllOrOneCommandAndTheVersion) {
@@ -204,6 +211,8 @@ TEST(HostArguments, HelpForAllOrOneCommandAndTheVersion) {
       {{u"export", u"p.auo2", u"--width", u"64", u"-h"}, HostAction::help, u"export"},
       {{u"clip", u"--help"}, HostAction::help, u"clip"},
       {{u"--version"}, HostAction::version, u"(none)"},
+      {{u"-V"}, HostAction::version, u"(none)"},
+      {{u"version"}, HostAction::version, u"(none)"},
   };
   for (const Case& c : cases) {
     const HostArgumentsResult result = Parse(c.words);

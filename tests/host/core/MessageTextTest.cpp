@@ -5,12 +5,15 @@
 namespace {
 
 TEST(ProgressLine, ShowsBarCountShareAndRate) {
-  EXPECT_EQ(FormatProgressLine(12, 48, 3.0),
-            "[######------------------] 12/48  25%    4.0 frames/s");
-  EXPECT_EQ(FormatProgressLine(0, 48, 0.0), "[------------------------]  0/48   0%");
-  EXPECT_EQ(FormatProgressLine(48, 48, 2.0),
-            "[########################] 48/48 100%   24.0 frames/s");
-  EXPECT_EQ(FormatProgressLine(0, 0, 0.0), "[########################] 0/0 100%");
+  constexpr std::string_view kHanded = "frames handed to the plug-in";
+  EXPECT_EQ(FormatProgressLine(12, 48, 3.0, kHanded),
+            "[######------------------] 12/48 frames handed to the plug-in  25%    4.0 frames/s");
+  EXPECT_EQ(FormatProgressLine(0, 48, 0.0, kHanded),
+            "[------------------------]  0/48 frames handed to the plug-in   0%");
+  EXPECT_EQ(FormatProgressLine(48, 48, 2.0, "frames written"),
+            "[########################] 48/48 frames written 100%   24.0 frames/s");
+  EXPECT_EQ(FormatProgressLine(0, 0, 0.0, kHanded),
+            "[########################] 0/0 frames handed to the plug-in 100%");
 }
 
 TEST(SystemMessage, InsertsAreFilledAndTheTextIsOneLine) {

@@ -8,6 +8,7 @@ import filecmp
 import json
 import math
 import os
+import pty
 import re
 import shutil
 import signal
@@ -15,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -43,16 +45,16 @@ def wine_environment():
     return dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
 
 
-def run_wine(program, *arguments, timeout=180, env=None):
+def run_wine(program, *arguments, timeout=180, env=None, cwd=None):
     completed = subprocess.run(["wine", program, *arguments], stdin=subprocess.DEVNULL,
                                capture_output=True, env=env or wine_environment(),
-                               timeout=timeout)
+                               timeout=timeout, cwd=cwd)
     return (completed.returncode, completed.stdout.decode("utf-8", "replace"),
             completed.stderr.decode("utf-8", "replace"))
 
 
-def run_host(*arguments, timeout=180, env=None):
-    return run_wine(HOST, *arguments, timeout=timeout, env=env)
+def run_host(*arguments, timeout=180, env=None, cwd=None):
+    return run_wine(HOST, *arguments, timeout=timeout, env=env, cwd=cwd)
 
 
 def windows_path(path):
@@ -106,28 +108,51 @@ class HostTestCase(unittest.TestCase):
         return out, err, summary
 
     def interrupt_once_it_shows(self, progress_mark, *arguments):
-        """Runs the host, and once its progress line shows progress_mark
+        """Runs the host with a pseudo-terminal for its standard error, which
+        Wine makes its console, as a user's console window: the host draws
+        its progress line only there. Once the line shows progress_mark
         (then it is at work, and answers Ctrl+C itself) sends it SIGINT,
         which Wine turns into the console's Ctrl+C event, as a user's key
-        press gives it on Windows. Its exit status, standard output and
-        standard error."""
+        press gives it on Windows. Its exit status, standard output and what
+        the console showed."""
+        console, terminal = pty.openpty()
         host = subprocess.Popen(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=terminal,
                                 env=wine_environment())
+        os.close(terminal)
+        shown = threading.Event()
+        chunks = []
+
+        def read_console():
+            # Read to the end, so that the host never waits on a full
+            # terminal; the end is an error once nobody holds the terminal.
+            while True:
+                try:
+                    chunk = os.read(console, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                chunks.append(chunk)
+                if progress_mark in b"".join(chunks):
+                    shown.set()
+            shown.set()
+
+        reader = threading.Thread(target=read_console, daemon=True)
+        reader.start()
         try:
-            progress = b""
-            while progress_mark not in progress:
-                chunk = os.read(host.stderr.fileno(), 256)
-                self.assertTrue(chunk, progress)
-                progress += chunk
+            shown.wait(120)
+            self.assertIn(progress_mark, b"".join(chunks))
             host.send_signal(signal.SIGINT)
-            out, err = host.communicate(timeout=120)
+            out, _ = host.communicate(timeout=120)
         finally:
             if host.poll() is None:
                 host.kill()
                 host.communicate()
+            reader.join(30)
+            os.close(console)
         return (host.returncode, out.decode("utf-8"),
-                (progress + err).decode("utf-8", "replace"))
+                b"".join(chunks).decode("utf-8", "replace"))
 
     def frame_files(self):
         return sorted(name for name in os.listdir(self.folder) if name.startswith("shot"))
@@ -301,7 +326,8 @@ class ExportControlTest(HostTestCase):
         self.assertIsNone(summary["failure"])
         self.assertIn("Interrupted at frame 2 of 5 (--abort-after, as by Ctrl+C).\n", out)
         self.assertIn("\n2 frames of 5 written; the export stopped at frame 2.\n", out)
-        self.assertIn("2/5", err)  # the progress bar's last state
+        # A redirected standard error holds errors alone: no progress line.
+        self.assertEqual(err, "")
 
     def test_abort_at_the_first_frame_writes_nothing(self):
         _, _, summary = self.export(self.path("shot.png"), "--width", "32", "--height", "18",
@@ -315,7 +341,8 @@ class ExportControlTest(HostTestCase):
     def test_ctrl_c_interrupts_the_export_with_its_own_exit_status(self):
         summary_path = self.path("summary.json")
         status, out, err = self.interrupt_once_it_shows(
-            b"/100000", "export", PLUGIN, self.path("shot.png"), "--width", "64", "--height", "36",
+            b"/100000 frames handed to the plug-in", "export", PLUGIN, self.path("shot.png"),
+            "--width", "64", "--height", "36",
             "--frames", "100000", "--summary-json", summary_path)
         self.assertEqual(status, EXIT_INTERRUPTED, out + err)
         with open(summary_path, encoding="utf-8") as file:
@@ -339,6 +366,17 @@ class ExportControlTest(HostTestCase):
         self.assertIn("The plug-in reported failure.", out)
         self.assertIn("no contact sheet: no frame files were written", err)
         self.assertFalse(os.path.exists(self.path("missing")))
+
+    def test_a_failed_export_says_why_in_one_line_on_standard_error(self):
+        # As a script runs it: a relative save path, both outputs redirected.
+        status, out, err = run_host("export", PLUGIN, "missing\\shot.png", "--width", "32",
+                                    "--height", "18", "--frames", "3", cwd=self.folder)
+        self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
+        reason = (f"the export stopped at frame 0 of 3, "
+                  f"{windows_path(self.path('missing', 'shot_00000.png'))}: ")
+        self.assertRegex(err, "^pevrosa-host: " + re.escape(reason) + r"[^\n]+\n$")
+        # The summary on standard output says it too, among its figures.
+        self.assertIn("\nThe e" + err[len("pevrosa-host: the e"):-1] + ".\n", out)
 
     def test_contact_sheet_is_drawn_from_the_written_files(self):
         out, _, summary = self.export(self.path("shot.png"), "--frames", "10",
@@ -408,6 +446,19 @@ class ExportControlTest(HostTestCase):
         self.assertEqual((summary["frames_fetched"], summary["files_written"]["count"]), (0, 0))
         self.assertIsNone(summary["frames_per_second"])
         self.assertEqual(self.frame_files(), [])
+
+    def test_a_save_path_that_is_a_folder_is_warned_of_and_still_exported(self):
+        # As the editor would hand it over: the frames go beside the folder.
+        os.mkdir(self.path("out"))
+        status, out, err = run_host("export", PLUGIN, self.path("out"), "--width", "32",
+                                    "--height", "18", "--frames", "2")
+        self.assertEqual(status, 0, out + err)
+        self.assertEqual(err, f"pevrosa-host: warning: the save path "
+                              f"\"{windows_path(self.path('out'))}\" is a folder; the frames go "
+                              f"beside it, as {windows_path(self.path('out_00000'))}, "
+                              f"{windows_path(self.path('out_00001'))}, ...\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["out", "out_00000", "out_00001"])
+        self.assertEqual(os.listdir(self.path("out")), [])
 
     def test_a_full_save_path_with_slashes_counts_its_files(self):
         # Typed as Z:/tmp/.../shot.png: the host hands it over with
@@ -658,6 +709,98 @@ class BenchTest(HostTestCase):
                       f"frame's name\n2 frames of {self.FRAMES} written.\n", err)
 
 
+def tree_of(folder):
+    """Everything under folder, links unfollowed: path -> what is there,
+    with a file's bytes and inode, so that a file written through or
+    replaced shows."""
+    tree = {}
+    for entry in os.scandir(folder):
+        status = entry.stat(follow_symlinks=False)
+        if entry.is_symlink():
+            tree[entry.path] = ("link", os.readlink(entry.path))
+        elif entry.is_dir(follow_symlinks=False):
+            tree[entry.path] = ("folder",)
+            tree.update(tree_of(entry.path))
+        else:
+            with open(entry.path, "rb") as file:
+                tree[entry.path] = ("file", status.st_ino, file.read())
+    return tree
+
+
+class HostFileTest(HostTestCase):
+    """The files the host writes itself (summaries, contact sheets, clips)
+    are whole at their name or absent, and it writes nothing anywhere else."""
+
+    def write_host_file(self, target, size, *numbers):
+        """The host's writer, drawing its temporary names from numbers."""
+        return run_wine(os.environ["PEVROSA_WRITE_HOST_FILE"], windows_path(target), str(size),
+                        *(f"{number:x}" for number in numbers))
+
+    def test_links_files_and_folders_at_its_temporary_names_are_left_alone(self):
+        outside = self.path("outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "kept.txt"), "wb") as file:
+            file.write(b"someone's file\n")
+        folder = self.path("out")
+        os.mkdir(folder)
+
+        def temporary(number):
+            return os.path.join(folder, f"~Pevrosa-{number:08x}.tmp")
+
+        # What another user of the folder may have put at names it might draw.
+        os.symlink(os.path.join(outside, "kept.txt"), temporary(1))
+        os.symlink(os.path.join(outside, "new.txt"), temporary(2))  # to no file yet
+        with open(temporary(3), "wb") as file:
+            file.write(b"plain\n")
+        os.mkdir(temporary(4))
+        os.symlink(outside, temporary(5))
+        # And the target a link to a file elsewhere: the link is replaced.
+        target = os.path.join(folder, "clip.hf64")
+        os.symlink(os.path.join(outside, "kept.txt"), target)
+        before = tree_of(self.folder)
+
+        status, out, err = self.write_host_file(target, 100000, 1, 2, 3, 4, 5, 6)
+        self.assertEqual(status, 0, out + err)
+        self.assertEqual(out, windows_path(temporary(6)) + "\n")
+        after = tree_of(self.folder)
+        written = after.pop(target)
+        self.assertEqual(written[0], "file")
+        self.assertEqual(written[2], bytes(ord("a") + i % 26 for i in range(100000)))
+        del before[target]
+        self.assertEqual(after, before)
+
+        # Every name it draws taken: nothing is made, and the file at the
+        # target goes, so that it never passes for this run's.
+        status, out, err = self.write_host_file(target, 10, 1, 2, 3, 4, 5)
+        self.assertEqual(status, 5, out + err)
+        self.assertRegex(err, r'^pevrosa-host: cannot create the file "[^"]+clip\.hf64": .*; the '
+                              r"earlier file at its name was removed\n$")
+        self.assertEqual(tree_of(self.folder), before)
+
+    def test_a_run_that_stops_early_leaves_no_summary_not_even_an_earlier_one(self):
+        summary = self.path("summary.json")
+        with open(summary, "w") as file:
+            file.write('{"exit_status": 0}\n')
+        status, out, err = run_host("export", self.path("absent.auo2"), self.path("shot.png"),
+                                    "--summary-json", summary)
+        self.assertEqual(status, EXIT_PLUGIN_UNUSABLE, out + err)
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_a_clip_replaces_an_earlier_file_and_never_writes_through_it(self):
+        # A hard link: a clip written into the file at its name would
+        # change the other name's bytes too.
+        elsewhere = self.path("elsewhere.bin")
+        with open(elsewhere, "wb") as file:
+            file.write(b"kept")
+        os.link(elsewhere, self.path("c.hf64"))
+        self.run_ok("clip", "--out", self.path("c.hf64"), "--width", "2", "--height", "1",
+                    "--frames", "3")
+        self.assertEqual(os.path.getsize(self.path("c.hf64")), 3 * 2 * 1 * 8)
+        with open(elsewhere, "rb") as file:
+            self.assertEqual(file.read(), b"kept")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["c.hf64", "elsewhere.bin"])
+
+
 class HostCommandsTest(HostTestCase):
     def test_info_shows_the_plugins_record(self):
         out, _ = self.run_ok("info", PLUGIN)
@@ -665,7 +808,8 @@ class HostCommandsTest(HostTestCase):
         self.assertIn(f"Information:   Pevrosa v{PROJECT_VERSION} by Olvanek\n", out)
         self.assertIn("File filter:   PNG File (*.png)  ->  *.png\n"
                       "               AllFile (*.*)  ->  *.*\n", out)
-        self.assertIn("Settings:      連番追加書式: _%05d, RGBをAで割る: 1\n", out)
+        self.assertIn("Settings:      連番追加書式: _%05d, RGBをAで割る: 1\n"
+                      "  in English:  number format \"_%05d\", divide RGB by A: on\n", out)
 
     def test_help_starts_with_the_hosts_version(self):
         out, err = self.run_ok("help")
@@ -674,7 +818,8 @@ class HostCommandsTest(HostTestCase):
         self.assertEqual(err, "")
         for command in ["info", "config", "export", "clip", "bench"]:
             self.assertIn(f"\n  pevrosa-host {command}", out)
-        self.assertEqual(self.run_ok("--version"), (f"pevrosa-host {PROJECT_VERSION}\n", ""))
+        for word in ["--version", "-V", "version"]:
+            self.assertEqual(self.run_ok(word), (f"pevrosa-host {PROJECT_VERSION}\n", ""))
 
     def test_help_for_one_command_is_its_usage_alone(self):
         export_usage, _ = self.run_ok("help", "export")
@@ -800,6 +945,11 @@ class HostCommandsTest(HostTestCase):
               "--frames", "3"], EXIT_FRAMES_UNREADABLE,
              "it holds 1 frame of 5 x 1, fewer than the 3 asked for"),
             (["export", PLUGIN], EXIT_BAD_ARGUMENTS, "needs the plug-in file and the save path"),
+            # Refused before the dialog, which would keep only its start. (A
+            # command line holds at most 32767 characters: with 100000 the
+            # system starts no program at all.)
+            (["export", PLUGIN, shot, "--number-format", "d" * 30000], EXIT_BAD_ARGUMENTS,
+             "--number-format takes at most 259 characters"),
             (["export", PLUGIN, shot, "--width", "wide"], EXIT_BAD_ARGUMENTS, "--width takes"),
             (["render", PLUGIN], EXIT_BAD_ARGUMENTS, "unknown command"),
             ([], EXIT_BAD_ARGUMENTS, "no command given"),
