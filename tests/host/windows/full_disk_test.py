@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "support"))
 import hf64_reference  # noqa: E402
 import host_end_to_end_test as end_to_end  # noqa: E402
-from host_end_to_end_test import EXIT_PLUGIN_FAILED, HostTestCase, decode_png, run_host  # noqa: E402
+from host_end_to_end_test import EXIT_OTHER_FAILURE, EXIT_PLUGIN_FAILED, HostTestCase  # noqa: E402
+from host_end_to_end_test import decode_png, run_host  # noqa: E402
 from host_end_to_end_test import windows_path  # noqa: E402
 
 FRAME_NAME = re.compile(r"shot_([0-9]{5})\.png")
@@ -223,6 +224,61 @@ class SharedFrameNameTest(FrameFolderTestCase):
                 self.assertIn("The plug-in reported success.", out)
                 self.assertEqual(os.listdir(folder), [name])
                 self.assert_new_frames_match(folder, [name], last_frame)
+
+
+class HostFilesOnAFullDiskTest(FrameFolderTestCase):
+    """What the host writes itself, onto a drive with no room left: no file
+    at the name, not even an earlier run's, and the system's reason on
+    standard error. The frames go to a folder with room."""
+
+    def test_summaries_and_the_contact_sheet_leave_no_file_and_say_why(self):
+        frames = self.path("frames")
+        os.mkdir(frames)
+        small = ["--width", "64", "--height", "36"]
+        shot = windows_path(os.path.join(frames, "shot.png"))
+        missing = windows_path(self.path("missing", "shot.png"))
+        # arguments (the file's path added), the status, what the file is
+        cases = [
+            ("export", ["export", end_to_end.PLUGIN, shot, *small, "--frames", "3",
+                        "--summary-json"], EXIT_OTHER_FAILURE, "the summary file"),
+            # The export's own failure wins over the file's.
+            ("failed export", ["export", end_to_end.PLUGIN, missing, *small, "--frames", "3",
+                               "--summary-json"], EXIT_PLUGIN_FAILED, "the summary file"),
+            ("contact sheet", ["export", end_to_end.PLUGIN, shot, *small, "--frames", "3",
+                               "--contact-sheet"], EXIT_OTHER_FAILURE, "the contact sheet"),
+            ("bench", ["bench", end_to_end.PLUGIN, *small, "--frames", "4", "--folder", frames,
+                       "--summary-json"], EXIT_OTHER_FAILURE, "the summary file"),
+            ("check", ["check", end_to_end.PLUGIN, frames, "--only", "read-only",
+                       "--summary-json"], EXIT_OTHER_FAILURE, "the summary file"),
+        ]
+        for label, arguments, expected_status, what in cases:
+            with self.subTest(label):
+                disk = self.mount_small_disk(f"disk-{label.replace(' ', '-')}", "256k")
+                target = os.path.join(disk, "earlier.json")
+                with open(target, "w") as file:
+                    file.write('{"exit_status": 0}\n')
+                fill_leaving(disk, 0)
+                status, out, err = run_host(*arguments, windows_path(target))
+                self.assertEqual(status, expected_status, out + err)
+                self.assertRegex(err, f'(^|\n)pevrosa-host: cannot write {what} '
+                                      f'"{re.escape(windows_path(target))}": [^\n]+ \\(error 112\\); '
+                                      f"the earlier file at its name was removed\n")
+                self.assertEqual(os.listdir(disk), ["filler.bin"])
+
+    def test_a_clip_onto_a_full_drive_is_refused_and_changes_nothing(self):
+        disk = self.mount_small_disk("disk", "256k")
+        target = os.path.join(disk, "c.hf64")
+        with open(target, "wb") as file:
+            file.write(b"an earlier clip")
+        fill_leaving(disk, 0)
+        status, out, err = run_host("clip", "--out", windows_path(target), "--width", "2",
+                                    "--height", "1", "--frames", "3")
+        self.assertEqual(status, end_to_end.EXIT_BAD_ARGUMENTS, out + err)
+        self.assertRegex(err, r"^pevrosa-host: the clip would take 0\.0 KiB, and the drive of .* "
+                              r"has 0\.0 KiB free")
+        self.assertEqual(sorted(os.listdir(disk)), ["c.hf64", "filler.bin"])
+        with open(target, "rb") as file:
+            self.assertEqual(file.read(), b"an earlier clip")
 
 
 def enter_own_namespace_unless_root():
