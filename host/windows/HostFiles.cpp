@@ -1,9 +1,8 @@
 #include "host/windows/HostFiles.h"
 
 #include <windows.h>
-// winternl.h and bcrypt.h need what windows.h declares.
-#include <bcrypt.h>
-#include <winternl.h>
+// ntsecapi.h needs what windows.h declares.
+#include <ntsecapi.h>
 
 #include <algorithm>
 
@@ -13,11 +12,12 @@
 
 namespace {
 
+// RtlGenRandom, as the plug-in draws its temporary names: advapi32, which
+// the host loads anyway.
 bool DrawRandomNumber(std::uint32_t* number, std::uint32_t* error) {
-  const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(number), sizeof *number,
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (BCRYPT_SUCCESS(status)) return true;
-  *error = RtlNtStatusToDosError(status);
+  if (RtlGenRandom(number, sizeof *number)) return true;
+  // It is not documented to set a last error.
+  *error = GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
   return false;
 }
 
