@@ -46,6 +46,8 @@ bool BeginHostFile(const HostFilePlatform& platform, std::u16string target, Host
   file.platform = &platform;
   file.target = std::move(target);
   std::uint32_t error = 0;
+  if (platform.refusesFile(file.target.c_str(), &error))
+    return Fail(file, HostFileStep::creating, error);
   for (int attempt = 0; attempt < kHostFileNameAttempts; ++attempt) {
     // A name nobody can foresee, so that nobody can have put a link or a
     // file of their own there first.
@@ -107,6 +109,7 @@ std::u16string HostFileFailureText(const HostFile& file, std::u16string_view wha
   switch (file.earlierFile) {
     case RemovedHostFile::nothingThere: text += u"; nothing is left at its name"; break;
     case RemovedHostFile::removed: text += u"; the earlier file at its name was removed"; break;
+    case RemovedHostFile::folderThere: text += u"; a folder has its name"; break;
     case RemovedHostFile::failed:
       text += u"; the earlier file at its name could not be removed either: " +
               systemErrorText(file.removalError);

@@ -17,7 +17,7 @@
 #include <string_view>
 
 enum class NewHostFileResult { created, nameTaken, failed };
-enum class RemovedHostFile { nothingThere, removed, failed };
+enum class RemovedHostFile { nothingThere, removed, failed, folderThere };
 
 struct HostFilePlatform {
   // 32 bits from the system's random numbers; false with the error.
@@ -35,6 +35,10 @@ struct HostFilePlatform {
   void (*closeFile)(void* file);
   // Removes a file (not a folder) at path.
   RemovedHostFile (*removeFile)(const char16_t* path, std::uint32_t* error);
+  // Whether something at path keeps a file from being renamed there (a
+  // folder, a read-only file): asked before the file is begun, so that a
+  // run does not do its work for a file it then cannot put in place.
+  bool (*refusesFile)(const char16_t* path, std::uint32_t* error);
 };
 
 // Where a host file failed.

@@ -103,11 +103,21 @@ void CloseFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
 
 RemovedHostFile RemoveFile(const char16_t* path, std::uint32_t* error) {
   const DWORD attributes = GetFileAttributesW(AsWide(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return RemovedHostFile::nothingThere;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return RemovedHostFile::nothingThere;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemovedHostFile::folderThere;
   if (DeleteFileW(AsWide(path))) return RemovedHostFile::removed;
   *error = GetLastError();
   return *error == ERROR_FILE_NOT_FOUND ? RemovedHostFile::nothingThere : RemovedHostFile::failed;
+}
+
+// What the rename would be refused with, said before the work is done.
+bool RefusesFile(const char16_t* path, std::uint32_t* error) {
+  const DWORD attributes = GetFileAttributesW(AsWide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  *error = ERROR_ACCESS_DENIED;
+  return true;
 }
 
 constexpr HostFilePlatform kWin32Platform = {
@@ -118,6 +128,7 @@ constexpr HostFilePlatform kWin32Platform = {
     .renameFileOver = RenameFileOver,
     .closeFile = CloseFile,
     .removeFile = RemoveFile,
+    .refusesFile = RefusesFile,
 };
 
 std::u16string ErrorText(std::uint32_t error) { return SystemErrorText(error); }

@@ -101,14 +101,21 @@ constexpr HostFilePlatform kFakePlatform = {
     .removeFile =
         [](const char16_t* path, std::uint32_t* error) {
           const auto there = g_disk.entries.find(path);
-          if (there == g_disk.entries.end() || there->second == "<folder>")
-            return RemovedHostFile::nothingThere;
+          if (there == g_disk.entries.end()) return RemovedHostFile::nothingThere;
+          if (there->second == "<folder>") return RemovedHostFile::folderThere;
           if (g_disk.removalFails) {
             *error = 5;
             return RemovedHostFile::failed;
           }
           g_disk.entries.erase(there);
           return RemovedHostFile::removed;
+        },
+    .refusesFile =
+        [](const char16_t* path, std::uint32_t* error) {
+          const auto there = g_disk.entries.find(path);
+          if (there == g_disk.entries.end() || there->second != "<folder>") return false;
+          *error = 5;
+          return true;
         },
 };
 
@@ -224,13 +231,18 @@ TEST_F(HostFileWriterTest, ARunThatStopsBeforeItsFileIsWholeLeavesNoneOfItOrOfAn
     ASSERT_TRUE(WriteHostFileText(file, "half of"));
   }  // as when the run returns early
   EXPECT_TRUE(g_disk.entries.empty());
+}
 
-  // A folder at the target is not the host's to remove.
+// A folder at the target is refused before any work, and is not the host's
+// to remove.
+TEST_F(HostFileWriterTest, AFolderAtTheTargetIsRefusedBeforeTheFileIsBegun) {
   g_disk.entries[kTarget] = "<folder>";
   HostFile file;
-  ASSERT_TRUE(BeginHostFile(kFakePlatform, kTarget, file));
-  EXPECT_FALSE(FinishHostFile(file));
-  EXPECT_EQ(file.earlierFile, RemovedHostFile::nothingThere);
+  EXPECT_FALSE(BeginHostFile(kFakePlatform, kTarget, file));
+  EXPECT_EQ(g_disk.namesDrawn, 0);
+  EXPECT_EQ(Utf8(HostFileFailureText(file, u"the summary file", ErrorText)),
+            "cannot create the summary file \"D:\\out\\run.json\": (error 5); a folder has its "
+            "name");
   EXPECT_EQ(g_disk.entries, (std::map<std::u16string, std::string>{{kTarget, "<folder>"}}));
 }
 

@@ -931,6 +931,9 @@ class HostCommandsTest(HostTestCase):
             (["info", self.folder], EXIT_PLUGIN_UNUSABLE, ": it is a folder, not a plug-in file"),
             (["export", PLUGIN, shot, "--summary-json", self.path("missing", "s.json")],
              EXIT_OTHER_FAILURE, "cannot create the summary file"),
+            # Said before the export, not after it.
+            (["export", PLUGIN, shot, "--summary-json", self.folder], EXIT_OTHER_FAILURE,
+             "(error 5); a folder has its name"),
             (["clip", "--out", self.path("missing", "c.hf64")], EXIT_OTHER_FAILURE,
              "c.hf64\": Path not found. (error 3)"),
             (["export", PLUGIN, shot, "--input", empty_raw, "--width", "2", "--height", "1"],
