@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
     OpenFrameWriter(&writer, gdiplus, kWidth, kHeight);
     parts += Measure("save (bitmap, temporary file, save, rename)", repetitions, [&] {
       TemporaryFrameFile temporary;
-      if (SaveFrameToTemporaryFile(writer, buffer, path.c_str(), &temporary) !=
+      if (SaveFrameToTemporaryFile(writer, buffer, path.c_str(), &temporary).result !=
               FrameSaveResult::saved ||
-          PutFrameInPlace(&writer, &temporary, path.c_str()) != FrameSaveResult::saved) {
+          PutFrameInPlace(&writer, &temporary, path.c_str()).result != FrameSaveResult::saved) {
         std::fprintf(stderr, "the save failed\n");
       }
     });
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     gdiplus.freeFrameBuffer(buffer);
 
     Measure("one frame alone, whole", repetitions, [&] {
-      if (SavePngFrameWith(gdiplus, frame.data(), kWidth, kHeight, path.c_str(), true) !=
+      if (SavePngFrameWith(gdiplus, frame.data(), kWidth, kHeight, path.c_str(), true).result !=
           FrameSaveResult::saved) {
         std::fprintf(stderr, "the frame was not written\n");
       }

@@ -8,7 +8,7 @@ namespace {
 // what the encoders never ask of a stream is refused.
 class FileStream final : public IStream {
  public:
-  explicit FileStream(HANDLE file) : file_(file) {}
+  FileStream(HANDLE file, DWORD* writeError) : file_(file), writeError_(writeError) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (!IsEqualIID(id, IID_IUnknown) && !IsEqualIID(id, IID_ISequentialStream) &&
@@ -39,7 +39,8 @@ class FileStream final : public IStream {
     const BOOL ok = WriteFile(file_, data, count, &done, nullptr);
     if (written != nullptr) *written = done;
     if (ok && done == count) return S_OK;
-    const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+    // A write that took less than it was given found the disk full.
+    const DWORD error = Keep(ok ? ERROR_DISK_FULL : GetLastError());
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? STG_E_MEDIUMFULL
                                                                        : STG_E_WRITEFAULT;
   }
@@ -60,6 +61,7 @@ class FileStream final : public IStream {
     const LARGE_INTEGER none{};
     if (!SetFilePointerEx(file_, none, &here, FILE_CURRENT) ||
         !SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_)) {
+      Keep(GetLastError());
       return STG_E_MEDIUMFULL;
     }
     return SetFilePointerEx(file_, here, nullptr, FILE_BEGIN) ? S_OK : STG_E_INVALIDFUNCTION;
@@ -94,10 +96,19 @@ class FileStream final : public IStream {
   }
 
  private:
+  // The first failure is the one that ended the save.
+  DWORD Keep(DWORD error) {
+    if (*writeError_ == 0) *writeError_ = error;
+    return error;
+  }
+
   HANDLE file_;
+  DWORD* writeError_;
   LONG references_ = 1;
 };
 
 }  // namespace
 
-IStream* CreateFileStream(HANDLE file) { return new (std::nothrow) FileStream(file); }
+IStream* CreateFileStream(HANDLE file, DWORD* writeError) {
+  return new (std::nothrow) FileStream(file, writeError);
+}

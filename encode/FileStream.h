@@ -8,5 +8,8 @@
 #include <objidl.h>
 
 // A new stream at the start of `file`, which stays open and the caller's;
-// the caller releases the stream. Null when no memory is had.
-IStream* CreateFileStream(HANDLE file);
+// the caller releases the stream. Null when no memory is had. The first
+// system error code that a write or a change of size gave is kept in
+// *writeError, which the caller presets to 0 and which must outlive the
+// stream's use.
+IStream* CreateFileStream(HANDLE file, DWORD* writeError);

@@ -4,6 +4,7 @@
 
 #include "encode/FindPngEncoder.h"
 #include "encode/TemporaryFramePath.h"
+#include "naming/FrameNameReason.h"
 
 namespace {
 
@@ -14,46 +15,83 @@ constexpr int kTemporaryNameAttempts = 64;
 // Makes a new temporary file in the frame's folder. CREATE_NEW never opens
 // an existing file, and the one handle, shared with nobody, keeps every
 // other program away from it until it is closed.
-bool CreateTemporaryFile(const FrameWriterPlatform& platform, const char16_t* framePath,
-                         TemporaryFrameFile* temporary) {
+FrameSaveOutcome CreateTemporaryFile(const FrameWriterPlatform& platform, const char16_t* framePath,
+                                     TemporaryFrameFile* temporary) {
   char16_t temporaryPath[kTemporaryPathCapacity];
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     // A name nobody can foresee: another program that may write into the
     // folder cannot make it first and so keep every frame out.
     std::uint32_t number = 0;
-    if (!platform.drawRandomNumber(&number) ||
-        !ComposeTemporaryPath(framePath, number, temporaryPath, kTemporaryPathCapacity)) {
-      return false;
+    std::uint32_t systemError = 0;
+    if (!platform.drawRandomNumber(&number, &systemError)) {
+      return {FrameSaveResult::temporaryFileNotCreated,
+              systemError != 0 ? systemError : kErrorNotEnoughMemory};
     }
-    switch (platform.createTemporaryFile(temporaryPath, &temporary->file)) {
-      case NewFileResult::created: return true;
+    if (!ComposeTemporaryPath(framePath, number, temporaryPath, kTemporaryPathCapacity)) {
+      return {FrameSaveResult::temporaryFileNotCreated, kErrorFileNameExceedsRange};
+    }
+    switch (platform.createTemporaryFile(temporaryPath, &temporary->file, &systemError)) {
+      case NewFileResult::created: return {};
       case NewFileResult::nameTaken: continue;
-      case NewFileResult::failed: return false;
+      case NewFileResult::failed: return {FrameSaveResult::temporaryFileNotCreated, systemError};
     }
   }
-  return false;
+  return {FrameSaveResult::temporaryFileNotCreated, kErrorFileExists};
 }
 
 bool RefusedForNow(RenameResult result) {
   return result == RenameResult::accessDenied || result == RenameResult::sharingViolation;
 }
 
-RenameResult RenameOver(const FrameWriterPlatform& platform, TemporaryFrameFile* temporary,
-                        const char16_t* framePath, RenameChoice* choice) {
-  if (platform.lastingObstacleAt(framePath) != LastingObstacle::none) return RenameResult::failed;
-  if (*choice == RenameChoice::plain) {
-    return platform.renameFileOver(temporary->file, framePath, false);
+// Our own refusal of a name that a rename could never take: Windows would
+// refuse it for good, and Wine would replace a read-only file.
+FrameSaveOutcome RefusalOfObstacle(LastingObstacle obstacle) {
+  switch (obstacle) {
+    case LastingObstacle::none: return {};
+    case LastingObstacle::folder:
+      return {FrameSaveResult::obstacleAtName, kErrorDirectoryNotSupported};
+    case LastingObstacle::readOnlyFile:
+      return {FrameSaveResult::obstacleAtName, kErrorFileReadOnly};
   }
-  const RenameResult posix = platform.renameFileOver(temporary->file, framePath, true);
+  return {FrameSaveResult::obstacleAtName, kErrorDirectoryNotSupported};
+}
+
+// One try at the rename; *systemError is the last rename's error.
+RenameResult RenameOver(const FrameWriterPlatform& platform, TemporaryFrameFile* temporary,
+                        const char16_t* framePath, RenameChoice* choice,
+                        std::uint32_t* systemError) {
+  if (*choice == RenameChoice::plain) {
+    return platform.renameFileOver(temporary->file, framePath, false, systemError);
+  }
+  const RenameResult posix = platform.renameFileOver(temporary->file, framePath, true, systemError);
   if (posix == RenameResult::renamed) *choice = RenameChoice::posix;
   const bool refusedWherePlainMayWork =
       posix == RenameResult::accessDenied && *choice == RenameChoice::posixUntried;
   if (posix != RenameResult::notSupported && !refusedWherePlainMayWork) return posix;
-  const RenameResult plain = platform.renameFileOver(temporary->file, framePath, false);
+  const RenameResult plain =
+      platform.renameFileOver(temporary->file, framePath, false, systemError);
   if (posix == RenameResult::notSupported || plain == RenameResult::renamed) {
     *choice = RenameChoice::plain;
   }
   return plain;
+}
+
+// Tries the rename again while another program refuses it for now; a
+// lasting obstacle, found before any try, ends it at once.
+FrameSaveOutcome RenameOverAfterPauses(const FrameWriterPlatform& platform,
+                                       TemporaryFrameFile* temporary, const char16_t* framePath,
+                                       RenameChoice* choice) {
+  std::uint32_t systemError = 0;
+  for (std::size_t tried = 0;; ++tried) {
+    const FrameSaveOutcome obstacle = RefusalOfObstacle(platform.lastingObstacleAt(framePath));
+    if (obstacle.result != FrameSaveResult::saved) return obstacle;
+    const RenameResult result = RenameOver(platform, temporary, framePath, choice, &systemError);
+    if (result == RenameResult::renamed) return {};
+    if (!RefusedForNow(result) || tried == kRenamePausesMilliseconds.size()) {
+      return {FrameSaveResult::renameRefused, systemError};
+    }
+    platform.pause(kRenamePausesMilliseconds[tried]);
+  }
 }
 
 }  // namespace
@@ -101,11 +139,12 @@ void FreeFrameBuffer(const FrameWriter& writer, void* buffer) {
   writer.platform->freeFrameBuffer(buffer);
 }
 
-FrameSaveResult SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffer,
-                                         const char16_t* framePath, TemporaryFrameFile* temporary) {
-  if (buffer == nullptr) return FrameSaveResult::bufferNotAllocated;
+FrameSaveOutcome SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffer,
+                                          const char16_t* framePath,
+                                          TemporaryFrameFile* temporary) {
+  if (buffer == nullptr) return {FrameSaveResult::bufferNotAllocated, kErrorNotEnoughMemory};
   // Without GDI+ a frame ends where its bitmap would have been made.
-  if (!writer.gdiplusStarted) return FrameSaveResult::bitmapNotCreated;
+  if (!writer.gdiplusStarted) return {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory};
   const FrameWriterPlatform& platform = *writer.platform;
 
   // The bitmap reads the buffer in place, top row first. The stride wraps
@@ -114,40 +153,39 @@ FrameSaveResult SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffer
   const int stride = static_cast<int>(static_cast<std::uint32_t>(writer.width) * 4u);
   void* const bitmap =
       platform.createBitmap(writer.width, writer.height, stride, kPixelFormat32bppArgb, buffer);
-  if (bitmap == nullptr) return FrameSaveResult::bitmapNotCreated;
+  if (bitmap == nullptr) return {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory};
 
-  FrameSaveResult result = FrameSaveResult::saved;
+  FrameSaveOutcome outcome;
   // An encoder not found at the start is looked for again, and not found,
   // once the bitmap is made, as a frame written alone does.
   EncoderClsid encoder = writer.encoder;
+  std::uint32_t systemError = 0;
   if (platform.takeBitmapStatus(bitmap) != kGdiplusOk) {
-    result = FrameSaveResult::bitmapNotCreated;
+    outcome = {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory};
   } else if (!writer.encoderFound && !FindPngEncoder(platform, &encoder)) {
-    result = FrameSaveResult::encoderNotFound;
-  } else if (!CreateTemporaryFile(platform, framePath, temporary)) {
-    result = FrameSaveResult::saveFailed;
-  } else if (platform.saveBitmapToFile(bitmap, temporary->file, &encoder) != kGdiplusOk) {
-    // Whatever part of the file the save wrote goes with it.
+    outcome = {FrameSaveResult::encoderNotFound, kErrorNotFound};
+  } else if (outcome = CreateTemporaryFile(platform, framePath, temporary);
+             outcome.result != FrameSaveResult::saved) {
+    // No file was made: nothing to remove.
+  } else if (platform.saveBitmapToFile(bitmap, temporary->file, &encoder, &systemError) !=
+             kGdiplusOk) {
+    // Whatever part of the file the save wrote goes with it. GDI+ may fail
+    // with no system call failing, as when its encoder does.
     RemoveTemporaryFrameFile(writer, temporary);
-    result = FrameSaveResult::saveFailed;
+    outcome = {FrameSaveResult::saveFailed, systemError != 0 ? systemError : kErrorWriteFault};
   }
   platform.deleteBitmap(bitmap);
-  return result;
+  return outcome;
 }
 
-FrameSaveResult PutFrameInPlace(FrameWriter* writer, TemporaryFrameFile* temporary,
-                                const char16_t* framePath) {
-  const FrameWriterPlatform& platform = *writer->platform;
-  RenameResult result = RenameOver(platform, temporary, framePath, &writer->rename);
-  for (const int pause : kRenamePausesMilliseconds) {
-    if (!RefusedForNow(result)) break;
-    platform.pause(pause);
-    result = RenameOver(platform, temporary, framePath, &writer->rename);
-  }
+FrameSaveOutcome PutFrameInPlace(FrameWriter* writer, TemporaryFrameFile* temporary,
+                                 const char16_t* framePath) {
+  const FrameSaveOutcome outcome =
+      RenameOverAfterPauses(*writer->platform, temporary, framePath, &writer->rename);
   // Renamed, the file keeps its name; otherwise it is still marked for
   // deletion and goes as it is closed.
   RemoveTemporaryFrameFile(*writer, temporary);
-  return result == RenameResult::renamed ? FrameSaveResult::saved : FrameSaveResult::saveFailed;
+  return outcome;
 }
 
 void RemoveTemporaryFrameFile(const FrameWriter& writer, TemporaryFrameFile* temporary) {

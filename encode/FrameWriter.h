@@ -78,25 +78,28 @@ void FreeFrameBuffer(const FrameWriter& writer, void* buffer);
 // could be had), saves it as a new temporary file in the folder of
 // `framePath` and deletes the bitmap; the buffer stays the caller's.
 // Returns saved (the temporary file is then the caller's, to put in place
-// or remove), bufferNotAllocated, bitmapNotCreated, encoderNotFound or
-// saveFailed; on a failure no temporary file is left. Frames can be saved
-// on many threads at once.
-FrameSaveResult SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffer,
-                                         const char16_t* framePath, TemporaryFrameFile* temporary);
+// or remove), bufferNotAllocated, bitmapNotCreated, encoderNotFound,
+// temporaryFileNotCreated or saveFailed, each with its system error code;
+// on a failure no temporary file is left. Frames can be saved on many
+// threads at once.
+FrameSaveOutcome SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffer,
+                                          const char16_t* framePath, TemporaryFrameFile* temporary);
 
 // Renames the saved temporary file over the frame's name in one step. A
 // rename that another program refuses for now (it holds the old file) is
 // tried again after each of kRenamePausesMilliseconds; a folder or a
-// read-only file at the name fails at once. The writer learns from the
+// read-only file at the name fails at once (obstacleAtName, with the
+// writer's own code for each). The writer learns from the
 // first frame put in place which rename this system has: one that answers
 // that it knows no POSIX semantics, or (a network share) refuses them with
 // access denied while the plain rename of the same file works at once,
 // keeps the plain rename. An old file that another program holds refuses
 // both, and is waited out. On a failure the temporary file is removed and
-// the result is saveFailed; the file that had the name, if any, is left as
-// it was. One frame at a time.
-FrameSaveResult PutFrameInPlace(FrameWriter* writer, TemporaryFrameFile* temporary,
-                                const char16_t* framePath);
+// the result is obstacleAtName or renameRefused, with the last rename's
+// error code; the file that had the name, if any, is left as it was. One
+// frame at a time.
+FrameSaveOutcome PutFrameInPlace(FrameWriter* writer, TemporaryFrameFile* temporary,
+                                 const char16_t* framePath);
 
 // Removes a saved temporary file that is not to be put in place.
 void RemoveTemporaryFrameFile(const FrameWriter& writer, TemporaryFrameFile* temporary);

@@ -102,25 +102,33 @@ struct FrameWriterPlatform {
   // even when the process is killed.
   //
   // CreateFileW with CREATE_NEW, the rights to write, rename and delete, and
-  // no sharing, then marked for deletion. *file is the open file when created.
-  NewFileResult (*createTemporaryFile)(const char16_t* path, void** file);
+  // no sharing, then marked for deletion. *file is the open file when
+  // created; on `failed`, *systemError is the failing call's error code.
+  NewFileResult (*createTemporaryFile)(const char16_t* path, void** file,
+                                       std::uint32_t* systemError);
   // GdipSaveImageToStream with the encoder and no encoder parameters, into
   // a stream over the open file (GDI+ never opens a name), then
   // FlushFileBuffers, so that the file is on the disk before it is renamed.
-  std::int32_t (*saveBitmapToFile)(void* bitmap, void* file, const EncoderClsid* encoder);
+  // On a status other than kGdiplusOk, *systemError is the error code that a
+  // write into the file or the flush gave, or 0 when no system call failed.
+  std::int32_t (*saveBitmapToFile)(void* bitmap, void* file, const EncoderClsid* encoder,
+                                   std::uint32_t* systemError);
   // What stands at `path` that a rename over it could not replace.
   LastingObstacle (*lastingObstacleAt)(const char16_t* path);
   // Clears the deletion mark and renames the open file over `path`,
   // replacing whatever file is there: with POSIX semantics (which replace
   // a file that others hold open, if they share delete) or the plain
-  // replacing rename. On anything but `renamed` the mark is set again.
-  RenameResult (*renameFileOver)(void* file, const char16_t* path, bool posixSemantics);
+  // replacing rename. On anything but `renamed` the mark is set again and
+  // *systemError is the rename's error code.
+  RenameResult (*renameFileOver)(void* file, const char16_t* path, bool posixSemantics,
+                                 std::uint32_t* systemError);
   // CloseHandle: a file still marked for deletion goes with it.
   void (*closeFile)(void* file);
   // Sleep: the pause before a refused rename is tried again.
   void (*pause)(int milliseconds);
   // 32 bits from the system's random numbers (RtlGenRandom), drawn anew
   // for every temporary name, so that no other program can work out the
-  // next one and make it first. False when none could be had.
-  bool (*drawRandomNumber)(std::uint32_t* number);
+  // next one and make it first. False when none could be had, with the
+  // call's error code in *systemError (0 when it gave none).
+  bool (*drawRandomNumber)(std::uint32_t* number, std::uint32_t* systemError);
 };

@@ -103,7 +103,7 @@ bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
   return MarkForDeletion(SetFileInformationByHandle, file, deleteOnClose);
 }
 
-NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
+NewFileResult CreateTemporaryFile(const char16_t* path, void** file, std::uint32_t* systemError) {
   // No sharing: no other program can open it while it is ours, and the
   // rights to rename and delete it go with the one handle.
   const std::wstring name = FilePath(path);
@@ -111,10 +111,13 @@ NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (created == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::nameTaken
-                                                                       : NewFileResult::failed;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+      return NewFileResult::nameTaken;
+    *systemError = error;
+    return NewFileResult::failed;
   }
   if (!MarkForDeletion(created, true)) {
+    *systemError = GetLastError();
     // Nobody else can have opened it: it goes by its name.
     CloseHandle(created);
     DeleteFileW(name.c_str());
@@ -124,17 +127,29 @@ NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
   return NewFileResult::created;
 }
 
-std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder) {
-  IStream* const stream = CreateFileStream(static_cast<HANDLE>(file));
-  if (stream == nullptr) return Gdiplus::OutOfMemory;
+std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder,
+                              std::uint32_t* systemError) {
+  DWORD writeError = 0;
+  IStream* const stream = CreateFileStream(static_cast<HANDLE>(file), &writeError);
+  if (stream == nullptr) {
+    *systemError = ERROR_NOT_ENOUGH_MEMORY;
+    return Gdiplus::OutOfMemory;
+  }
   const Gdiplus::Status status =
       AsBitmap(bitmap)->Save(stream, reinterpret_cast<const CLSID*>(encoder), nullptr);
   stream->Release();
-  if (status != Gdiplus::Ok) return status;
+  // GDI+ turns the stream's failure into a status of its own; the system's
+  // code is the one the stream kept.
+  if (status != Gdiplus::Ok) {
+    *systemError = writeError;
+    return status;
+  }
   // On the disk before it is renamed over an earlier file: after a power
   // cut the name then holds the old file or the whole new one, never an
   // empty one. Each worker waits for its own file, beside the others.
-  return FlushFileBuffers(static_cast<HANDLE>(file)) ? Gdiplus::Ok : Gdiplus::Win32Error;
+  if (FlushFileBuffers(static_cast<HANDLE>(file))) return Gdiplus::Ok;
+  *systemError = GetLastError();
+  return Gdiplus::Win32Error;
 }
 
 LastingObstacle LastingObstacleAt(const char16_t* path) {
@@ -145,16 +160,20 @@ LastingObstacle LastingObstacleAt(const char16_t* path) {
   return LastingObstacle::none;
 }
 
-RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics) {
-  return RenameFileOverThrough(SetFileInformationByHandle, file, path, posixSemantics);
+RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics,
+                            std::uint32_t* systemError) {
+  return RenameFileOverThrough(SetFileInformationByHandle, file, path, posixSemantics, systemError);
 }
 
 void CloseFile(void* file) { CloseHandle(static_cast<HANDLE>(file)); }
 
 void Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
-bool DrawRandomNumber(std::uint32_t* number) {
-  return RtlGenRandom(number, sizeof *number) != FALSE;
+bool DrawRandomNumber(std::uint32_t* number, std::uint32_t* systemError) {
+  SetLastError(ERROR_SUCCESS);
+  if (RtlGenRandom(number, sizeof *number) != FALSE) return true;
+  *systemError = GetLastError();
+  return false;
 }
 
 constexpr FrameWriterPlatform kGdiplusPlatform = {
@@ -183,9 +202,13 @@ constexpr FrameWriterPlatform kGdiplusPlatform = {
 const FrameWriterPlatform& GdiplusFrameWriterPlatform() { return kGdiplusPlatform; }
 
 RenameResult RenameFileOverThrough(SetFileInformationCall setInformation, void* file,
-                                   const char16_t* path, bool posixSemantics) {
+                                   const char16_t* path, bool posixSemantics,
+                                   std::uint32_t* systemError) {
   const HANDLE handle = static_cast<HANDLE>(file);
-  if (!MarkForDeletion(setInformation, handle, false)) return RenameResult::failed;
+  if (!MarkForDeletion(setInformation, handle, false)) {
+    *systemError = GetLastError();
+    return RenameResult::failed;
+  }
   const FileRenameRecord record = BuildFileRenameRecord(FilePath(path), posixSemantics);
   if (setInformation(handle, record.informationClass,
                      const_cast<unsigned char*>(record.bytes.data()),
@@ -194,6 +217,7 @@ RenameResult RenameFileOverThrough(SetFileInformationCall setInformation, void* 
   }
   const DWORD error = GetLastError();
   MarkForDeletion(setInformation, handle, true);
+  *systemError = error;
   switch (error) {
     // Another program holds the old file, or (for the rename with POSIX
     // semantics) a network share that knows no such rename refuses it so.

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "encode/FrameWriterPlatform.h"
 
 const FrameWriterPlatform& GdiplusFrameWriterPlatform();
@@ -16,4 +18,5 @@ using SetFileInformationCall = BOOL(WINAPI*)(HANDLE file,
 // The platform's renameFileOver with every file information call (the
 // deletion mark, then the rename) made through `setInformation`.
 RenameResult RenameFileOverThrough(SetFileInformationCall setInformation, void* file,
-                                   const char16_t* path, bool posixSemantics);
+                                   const char16_t* path, bool posixSemantics,
+                                   std::uint32_t* systemError);

@@ -20,16 +20,24 @@ std::optional<std::size_t> ArgbFrameBytes(int width, int height) {
   return bytes;
 }
 
+// Why no frame of the job can be named, before any is asked for: the save
+// path's split, then the number format; `named` when frames can be.
+FrameNameReason RefusalOfNames(const ExportJob& job, SavePathParts* parts) {
+  const FrameNameReason split = SplitSavePath(job.savePath, parts);
+  if (split != FrameNameReason::named) return split;
+  return NumberFormatRefusal(*parts, NumberFormatOf(*job.settings));
+}
+
 }  // namespace
 
-bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
+ExportOutcome ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
   const int frameCount = job.frameCount;
-  if (frameCount <= 0) return true;  // nothing to do, whatever the path and the format
+  if (frameCount <= 0) return {};  // nothing to do, whatever the path and the format
 
   SavePathParts parts;
-  if (SplitSavePath(job.savePath, &parts) != FrameNameReason::named ||
-      NumberFormatRefusal(parts, NumberFormatOf(*job.settings)) != FrameNameReason::named) {
-    return false;
+  if (const FrameNameReason refusal = RefusalOfNames(job, &parts);
+      refusal != FrameNameReason::named) {
+    return FailedExport(std::nullopt, {.reason = refusal});
   }
 
   const std::optional<std::size_t> frameBytes = ArgbFrameBytes(job.width, job.height);
@@ -37,22 +45,30 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
       PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes, frameBytes, frameCount);
   FramePipeline pipeline;
   if (!OpenFramePipeline(&pipeline, machine, plan, job.width, job.height, frameBytes)) {
-    return false;
+    return FailedExport(std::nullopt, {.reason = PipelineNotStarted{}});
   }
 
   // The one frame loop. The host's callbacks come in its order, on this
   // thread; the pixels are converted before the host is called again,
   // since they are valid only until then; both settings are read anew for
   // every frame.
+  bool aborted = false;
   for (int i = 0; i < frameCount; ++i) {
     FrameSlot* const slot = TakeFreeSlot(&pipeline);
     if (slot == nullptr) break;  // a frame failed
     job.reportProgress(i, frameCount);
-    if (job.isAborted()) break;
+    if (job.isAborted()) {
+      aborted = true;
+      break;
+    }
     const void* const pixels = job.getFrame(i, kFrameFormatHf64);
-    if (pixels == nullptr ||
-        ComposePathOfFrame(&parts, NumberFormatOf(*job.settings), i) != FrameNameReason::named) {
-      FailFrameBeforeSubmitting(&pipeline, i);
+    if (pixels == nullptr) {
+      FailFrameBeforeSubmitting(&pipeline, i, {.reason = FrameNotDelivered{}});
+      break;
+    }
+    const FrameNameReason named = ComposePathOfFrame(&parts, NumberFormatOf(*job.settings), i);
+    if (named != FrameNameReason::named) {
+      FailFrameBeforeSubmitting(&pipeline, i, {.reason = named});
       break;
     }
     if (slot->buffer != nullptr) {
@@ -62,5 +78,9 @@ bool ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
     BoundedCopy(slot->framePath, kSavePathCapacity, parts.path);
     SubmitFrame(&pipeline, i, slot);
   }
-  return CloseFramePipeline(&pipeline);
+  // A frame that failed before the user cancelled fails the export, as it
+  // would have one frame at a time.
+  ExportOutcome outcome = CloseFramePipeline(&pipeline);
+  if (aborted && outcome.end == ExportEnd::succeeded) outcome.end = ExportEnd::aborted;
+  return outcome;
 }

@@ -21,9 +21,13 @@ bool StepUnderWay(const FrameOrder& order) {
 }
 
 // No frame after the failed one is put in place: those still waiting are
-// not encoded at all, and the temporary files of those saved go.
-void NoteFailedFrame(FrameOrder* order, int frameIndex) {
-  order->firstFailedFrame = std::min(order->firstFailedFrame.value_or(frameIndex), frameIndex);
+// not encoded at all, and the temporary files of those saved go. The
+// lowest-numbered failure is the export's.
+void NoteFailedFrame(FrameOrder* order, int frameIndex, const FrameFailure& failure) {
+  if (!order->firstFailedFrame || frameIndex < *order->firstFailedFrame) {
+    order->firstFailedFrame = frameIndex;
+    order->firstFailure = failure;
+  }
   for (FrameInOrder& frame : order->frames) {
     if (!IsPastFailedFrame(*order, frame.index)) continue;
     if (frame.state == FrameState::waiting) frame.state = FrameState::done;
@@ -44,7 +48,8 @@ void WriteOneAtATimeFrom(FrameOrder* order, FrameInOrder* failed) {
   }
 }
 
-void FinishEncoding(FrameOrder* order, FrameInOrder* frame, bool saved) {
+void FinishEncoding(FrameOrder* order, FrameInOrder* frame, const FrameSaveOutcome& outcome) {
+  const bool saved = outcome.result == FrameSaveResult::saved;
   if (IsPastFailedFrame(*order, frame->index)) {
     frame->state = saved ? FrameState::unwanted : FrameState::done;
   } else if (!frame->alone && !saved) {
@@ -57,13 +62,15 @@ void FinishEncoding(FrameOrder* order, FrameInOrder* frame, bool saved) {
     frame->state = FrameState::saved;
   } else {
     frame->state = FrameState::done;
-    NoteFailedFrame(order, frame->index);
+    NoteFailedFrame(order, frame->index, FailureOfFrameSave(outcome));
   }
 }
 
-void FinishMove(FrameOrder* order, FrameInOrder* frame, bool inPlace) {
+void FinishMove(FrameOrder* order, FrameInOrder* frame, const FrameSaveOutcome& outcome) {
   frame->state = FrameState::done;
-  if (!inPlace) NoteFailedFrame(order, frame->index);
+  if (outcome.result != FrameSaveResult::saved) {
+    NoteFailedFrame(order, frame->index, FailureOfFrameSave(outcome));
+  }
 }
 
 // A frame whose temporary file is gone is written again, unless no file of
@@ -125,8 +132,8 @@ std::optional<FrameStep> NextConversionStep(FrameOrder* order) {
                    conversion.bandsTaken++};
 }
 
-void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex) {
-  NoteFailedFrame(order, frameIndex);
+void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex, const FrameFailure& failure) {
+  NoteFailedFrame(order, frameIndex, failure);
 }
 
 void SubmitFrame(FrameOrder* order, int frameIndex, SlotIndex slot) {
@@ -165,14 +172,14 @@ std::optional<FrameStep> NextFrameStep(FrameOrder* order) {
   return Begin(&*waiting, FrameState::encoding, FrameStepKind::encode);
 }
 
-void FinishFrameStep(FrameOrder* order, const FrameStep& step, bool succeeded) {
+void FinishFrameStep(FrameOrder* order, const FrameStep& step, const FrameSaveOutcome& outcome) {
   switch (step.kind) {
     case FrameStepKind::convertBand: FinishBand(order); return;  // no frame of the order yet
     case FrameStepKind::encode:
-      FinishEncoding(order, FindFrame(order, step.frameIndex), succeeded);
+      FinishEncoding(order, FindFrame(order, step.frameIndex), outcome);
       break;
     case FrameStepKind::putInPlace:
-      FinishMove(order, FindFrame(order, step.frameIndex), succeeded);
+      FinishMove(order, FindFrame(order, step.frameIndex), outcome);
       break;
     case FrameStepKind::removeTemporaryFile:
       FinishRemoval(*order, FindFrame(order, step.frameIndex));
@@ -183,4 +190,7 @@ void FinishFrameStep(FrameOrder* order, const FrameStep& step, bool succeeded) {
 
 bool AllFramesDone(const FrameOrder& order) { return order.noMoreFrames && order.frames.empty(); }
 
-bool ExportSucceeded(const FrameOrder& order) { return !order.firstFailedFrame; }
+ExportOutcome OutcomeOfFrames(const FrameOrder& order) {
+  if (!order.firstFailedFrame) return {};
+  return FailedExport(order.firstFailedFrame, order.firstFailure);
+}

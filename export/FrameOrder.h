@@ -14,7 +14,8 @@
 // the room that it would have had alone. It is written again alone, and
 // from then on the export goes one frame at a time, as the one-frame-at-a-
 // time export does; every later frame encoded beside others is removed and
-// written again alone too. Only a frame that fails alone fails the export.
+// written again alone too. Only a frame that fails alone fails the export,
+// and the reason of that attempt alone is the export's.
 //
 // The host's thread converts each frame into its slot in bands of rows
 // before it calls the host again; idle threads take bands beside it, and
@@ -24,6 +25,9 @@
 
 #include <optional>
 #include <vector>
+
+#include "encode/FrameSaveResult.h"
+#include "export/ExportOutcome.h"
 
 // Which of the pipeline's slots holds a frame: a type of its own, so that
 // it is never taken for a frame index.
@@ -81,6 +85,7 @@ struct FrameOrder {
   // From this frame on, frames are written one at a time.
   std::optional<int> oneAtATimeFrom;
   std::optional<int> firstFailedFrame;
+  FrameFailure firstFailure;  // why firstFailedFrame failed
   bool noMoreFrames = false;
   ConversionInOrder conversion;
 };
@@ -110,7 +115,7 @@ bool ConversionUnderWay(const FrameOrder& order);
 std::optional<FrameStep> NextConversionStep(FrameOrder* order);
 
 // Frame `frameIndex` failed on the host's thread, before it was submitted.
-void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex);
+void FailFrameBeforeSubmitting(FrameOrder* order, int frameIndex, const FrameFailure& failure);
 
 // Frame `frameIndex`, converted into `slot`, is ready to be written; a
 // frame after one that has failed meanwhile is not written at all.
@@ -124,14 +129,15 @@ void NoMoreFrames(FrameOrder* order);
 // a step under way has finished.
 std::optional<FrameStep> NextFrameStep(FrameOrder* order);
 
-// A step of NextFrameStep or NextConversionStep has been carried out.
-// `succeeded`: the frame was encoded into its temporary file, or put in
-// place. A band's conversion cannot fail, and a removal always succeeds,
-// since a temporary file that stays is no frame's.
-void FinishFrameStep(FrameOrder* order, const FrameStep& step, bool succeeded);
+// A step of NextFrameStep or NextConversionStep has been carried out, and
+// ended as `outcome`: the writer's, for an encoding or a move. A band's
+// conversion cannot fail, and a removal always succeeds, since a temporary
+// file that stays is no frame's: both end as saved.
+void FinishFrameStep(FrameOrder* order, const FrameStep& step, const FrameSaveOutcome& outcome);
 
 // Every frame submitted is in place or done with, and no more will come.
 bool AllFramesDone(const FrameOrder& order);
 
-// No frame failed.
-bool ExportSucceeded(const FrameOrder& order);
+// Succeeded, or failed at the lowest-numbered frame that failed, with the
+// reason of that frame's own attempt.
+ExportOutcome OutcomeOfFrames(const FrameOrder& order);

@@ -31,21 +31,20 @@ void ConvertBand(const FramePixels& frame, int band) {
 }
 
 // Carries out one step of the frame order; no lock is held.
-bool CarryOut(FramePipeline* pipeline, const FrameStep& step) {
+FrameSaveOutcome CarryOut(FramePipeline* pipeline, const FrameStep& step) {
   FrameSlot& slot = pipeline->slots[step.slot.value];
   switch (step.kind) {
-    case FrameStepKind::convertBand: ConvertBand(pipeline->converting, step.band); return true;
+    case FrameStepKind::convertBand: ConvertBand(pipeline->converting, step.band); return {};
     case FrameStepKind::encode:
       return SaveFrameToTemporaryFile(pipeline->writer, slot.buffer, slot.framePath,
-                                      &slot.temporary) == FrameSaveResult::saved;
+                                      &slot.temporary);
     case FrameStepKind::putInPlace:
-      return PutFrameInPlace(&pipeline->writer, &slot.temporary, slot.framePath) ==
-             FrameSaveResult::saved;
+      return PutFrameInPlace(&pipeline->writer, &slot.temporary, slot.framePath);
     case FrameStepKind::removeTemporaryFile:
       RemoveTemporaryFrameFile(pipeline->writer, &slot.temporary);
-      return true;
+      return {};
   }
-  return false;
+  return {};
 }
 
 // Carries out a step taken under the lock without it, tells the order
@@ -53,9 +52,9 @@ bool CarryOut(FramePipeline* pipeline, const FrameStep& step) {
 // only to the host's thread, once its conversion is done.
 void CarryOutTaken(FramePipeline* pipeline, const FrameStep& step) {
   Unlock(pipeline);
-  const bool succeeded = CarryOut(pipeline, step);
+  const FrameSaveOutcome outcome = CarryOut(pipeline, step);
   Lock(pipeline);
-  FinishFrameStep(&pipeline->order, step, succeeded);
+  FinishFrameStep(&pipeline->order, step, outcome);
   if (step.kind != FrameStepKind::convertBand || !ConversionUnderWay(pipeline->order)) {
     pipeline->threads->wakeAll(pipeline->monitor);
   }
@@ -202,9 +201,10 @@ void ConvertIntoSlot(FramePipeline* pipeline, int frameIndex, FrameSlot* slot,
   Unlock(pipeline);
 }
 
-void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex) {
+void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex,
+                               const FrameFailure& failure) {
   Lock(pipeline);
-  FailFrameBeforeSubmitting(&pipeline->order, frameIndex);
+  FailFrameBeforeSubmitting(&pipeline->order, frameIndex, failure);
   pipeline->threads->wakeAll(pipeline->monitor);
   Unlock(pipeline);
 }
@@ -218,7 +218,7 @@ void SubmitFrame(FramePipeline* pipeline, int frameIndex, FrameSlot* slot) {
   if (OneAtATime(pipeline)) TakeFrameSteps(pipeline, false);
 }
 
-bool CloseFramePipeline(FramePipeline* pipeline) {
+ExportOutcome CloseFramePipeline(FramePipeline* pipeline) {
   Lock(pipeline);
   NoMoreFrames(&pipeline->order);
   pipeline->threads->wakeAll(pipeline->monitor);
@@ -231,5 +231,5 @@ bool CloseFramePipeline(FramePipeline* pipeline) {
   CloseFrameWriter(&pipeline->writer);
   pipeline->threads->destroyMonitor(pipeline->monitor);
   pipeline->open = false;
-  return ExportSucceeded(pipeline->order);
+  return OutcomeOfFrames(pipeline->order);
 }

@@ -82,14 +82,17 @@ void ConvertIntoSlot(FramePipeline* pipeline, int frameIndex, FrameSlot* slot,
                      const std::uint16_t* pixels, int width, int height, bool divideRgbByAlpha);
 
 // Frame `frameIndex` failed before it was submitted (no pixels, no usable
-// name): nothing more is fetched, and no later frame is put in place.
-void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex);
+// name) for `failure`: nothing more is fetched, and no later frame is put
+// in place.
+void FailFrameBeforeSubmitting(FramePipeline* pipeline, int frameIndex,
+                               const FrameFailure& failure);
 
 // Hands over frame `frameIndex`, converted into the slot's buffer, with its
 // path in the slot. One frame at a time, it is written before this returns.
 void SubmitFrame(FramePipeline* pipeline, int frameIndex, FrameSlot* slot);
 
 // Waits until every submitted frame is in place or done with, then lets
-// the threads go and releases the buffers and the frame writer. True
-// when no frame failed.
-bool CloseFramePipeline(FramePipeline* pipeline);
+// the threads go and releases the buffers and the frame writer. Succeeded
+// when no frame failed; otherwise failed at the lowest-numbered frame that
+// failed, with its reason.
+ExportOutcome CloseFramePipeline(FramePipeline* pipeline);

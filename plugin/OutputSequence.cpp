@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "encode/GdiplusFrameWriter.h"
 #include "export/ExportFrameSequence.h"
@@ -36,9 +37,9 @@ std::u16string FullSavePath(const char16_t* savePath) {
   return WindowsFullPath(savePath).value_or(savePath);
 }
 
-}  // namespace
-
-bool OutputSequence(const OutputJob* job) {
+// The export with everything it needs, all of it gone again by the time
+// this returns.
+ExportOutcome RunExport(const OutputJob* job) {
   ExportJob exportJob = ReadOutputJob(job, &exportSettings);
   const std::u16string savePath = FullSavePath(exportJob.savePath);
   exportJob.savePath = savePath.c_str();
@@ -54,4 +55,17 @@ bool OutputSequence(const OutputJob* job) {
       .availableMemoryBytes = AvailableMemoryBytes(),
   };
   return ExportFrameSequence(exportJob, machine);
+}
+
+// Nothing runs between the last error and the return: no destructor, which
+// could free memory and change the last error as it does.
+static_assert(std::is_trivially_destructible_v<ExportOutcome>);
+
+}  // namespace
+
+bool OutputSequence(const OutputJob* job) {
+  const ExportOutcome outcome = RunExport(job);
+  if (outcome.end != ExportEnd::failed) return true;
+  SetLastError(SystemErrorOfExport(outcome));
+  return false;
 }

@@ -5,5 +5,8 @@
 
 // Writes the host's export job as numbered PNG files through GDI+, on as
 // many cores as the process may use. True when the job ran to its end or
-// the user aborted; false when it was refused or a frame failed.
+// the user aborted (the last error is then left as it was); false when it
+// was refused or a frame failed, with the failure's system error code as
+// the calling thread's last error, as a Win32 function that returns BOOL
+// leaves it.
 bool OutputSequence(const OutputJob* job);

@@ -133,7 +133,8 @@ TEST(FileRenameRecordTest, TheRenameNamesTheTargetAsTheFileCallsDoAndMovesTheMar
       caughtCalls.clear();
       renameError = 0;
       int file = 0;
-      EXPECT_EQ(RenameFileOverThrough(CatchCall, &file, c.path.c_str(), posix),
+      std::uint32_t systemError = 0;
+      EXPECT_EQ(RenameFileOverThrough(CatchCall, &file, c.path.c_str(), posix, &systemError),
                 RenameResult::renamed);
       ASSERT_EQ(caughtCalls.size(), 2u);
       EXPECT_FALSE(MarkedForDeletion(caughtCalls[0]));
@@ -146,7 +147,8 @@ TEST(FileRenameRecordTest, TheRenameNamesTheTargetAsTheFileCallsDoAndMovesTheMar
 
 // Only "invalid parameter" and "not supported" (and "invalid function")
 // send the writer to the plain rename; a refusal is waited out; anything
-// else fails the frame.
+// else fails the frame. Whichever it is, the writer is given Windows' own
+// code, to pass on.
 TEST(FileRenameRecordTest, EachAnswerOfWindowsIsReadAsTheWriterNeedsIt) {
   const struct {
     DWORD error;
@@ -165,7 +167,11 @@ TEST(FileRenameRecordTest, EachAnswerOfWindowsIsReadAsTheWriterNeedsIt) {
     caughtCalls.clear();
     renameError = c.error;
     int file = 0;
-    EXPECT_EQ(RenameFileOverThrough(CatchCall, &file, u"C:\\out\\shot_00000.png", true), c.result);
+    std::uint32_t systemError = 0;
+    EXPECT_EQ(
+        RenameFileOverThrough(CatchCall, &file, u"C:\\out\\shot_00000.png", true, &systemError),
+        c.result);
+    EXPECT_EQ(systemError, c.error);
     ASSERT_EQ(caughtCalls.size(), 3u);
     EXPECT_FALSE(MarkedForDeletion(caughtCalls[0]));
     EXPECT_TRUE(MarkedForDeletion(caughtCalls[2])) << "marked again after the refusal";

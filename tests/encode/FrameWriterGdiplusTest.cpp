@@ -111,7 +111,7 @@ TEST_F(FrameWriterGdiplusTest, WritesTheFrameAtExactlyThePath) {
   const std::vector<std::uint16_t> frame = TestFrame();
   const std::u16string path = InOutput(kFrameName);
   ASSERT_EQ(SavePngFrameWith(Recorded(), frame.data(), kWidth, kHeight, path.c_str(), kDivide),
-            FrameSaveResult::saved);
+            FrameSaveOutcome{});
   WriteExpectedWords(Converted(frame));
 }
 
@@ -129,20 +129,21 @@ TEST_F(FrameWriterGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNoT
   struct Case {
     const char* what;
     std::u16string folder;
-    FrameSaveResult result;
+    FrameSaveOutcome outcome;
     std::vector<std::string> rest;
   };
   const Case cases[] = {
       {"saved",
        outputDirectory,
-       FrameSaveResult::saved,
+       {},
        // Wine 8 knows no rename with POSIX semantics, so the plain one
        // follows; Windows 10 from version 1607 on NTFS takes the first.
        {"Save", "DeleteBitmap", "LastingObstacleAt", "Rename POSIX", "Rename plain", "Close",
         "GlobalFree", "GdiplusShutdown"}},
+      // CreateFileW's own error code.
       {"no folder",
        InOutput(u"missing"),
-       FrameSaveResult::saveFailed,
+       {FrameSaveResult::temporaryFileNotCreated, ERROR_PATH_NOT_FOUND},
        {"DeleteBitmap", "GlobalFree", "GdiplusShutdown"}},
   };
   for (const Case& c : cases) {
@@ -150,14 +151,14 @@ TEST_F(FrameWriterGdiplusTest, SavedOrNotEveryPathReleasesEverythingAndLeavesNoT
     const FrameWriterPlatform& recorded = RecordCallsTo(GdiplusFrameWriterPlatform());
     const std::u16string path = c.folder + u"\\" + kWrappedFrameName;
     EXPECT_EQ(SavePngFrameWith(recorded, frame.data(), kWidth, kHeight, path.c_str(), kDivide),
-              c.result);
+              c.outcome);
     std::vector<std::string> calls = upToTheSave;
     calls.insert(calls.end(), c.rest.begin(), c.rest.end());
     EXPECT_EQ(RecordedCalls(), calls);
     EXPECT_EQ(RecordedLeftovers(), "");
     const std::vector<std::u16string> names = NamesIn(c.folder);
     EXPECT_EQ(std::count(names.begin(), names.end(), kWrappedFrameName),
-              c.result == FrameSaveResult::saved ? 1 : 0);
+              c.outcome.result == FrameSaveResult::saved ? 1 : 0);
     for (const std::u16string& name : names) {
       EXPECT_FALSE(name.starts_with(u"~Pevrosa-")) << "a temporary file is left";
     }
@@ -171,7 +172,7 @@ TEST_F(FrameWriterGdiplusTest, EmptyFrameWritesNothing) {
   const std::vector<std::uint16_t> frame = TestFrame();
   const std::u16string path = InOutput(u"empty.png");
   EXPECT_THAT(
-      SavePngFrameWith(Recorded(), frame.data(), 0, kHeight, path.c_str(), kDivide),
+      SavePngFrameWith(Recorded(), frame.data(), 0, kHeight, path.c_str(), kDivide).result,
       ::testing::AnyOf(FrameSaveResult::bufferNotAllocated, FrameSaveResult::bitmapNotCreated));
   EXPECT_EQ(GetFileAttributesW(Wide(path)), INVALID_FILE_ATTRIBUTES);
 }

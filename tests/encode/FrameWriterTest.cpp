@@ -30,15 +30,15 @@ const std::vector<std::uint32_t> kWords = {0xFFFF0000u, 0xFF00FF00u, 0x80804000u
 
 // One frame through the writer's steps, as the export takes it: a buffer,
 // the converted words in it, the save, the rename, the buffer freed.
-FrameSaveResult WriteConverted(FrameWriter* writer, const char16_t* path,
-                               const std::vector<std::uint32_t>& words = kWords) {
+FrameSaveOutcome WriteConverted(FrameWriter* writer, const char16_t* path,
+                                const std::vector<std::uint32_t>& words = kWords) {
   void* const buffer = AllocateFrameBuffer(*writer, words.size() * 4);
   if (buffer != nullptr) std::memcpy(buffer, words.data(), words.size() * 4);
   TemporaryFrameFile temporary;
-  FrameSaveResult result = SaveFrameToTemporaryFile(*writer, buffer, path, &temporary);
-  if (result == FrameSaveResult::saved) result = PutFrameInPlace(writer, &temporary, path);
+  FrameSaveOutcome outcome = SaveFrameToTemporaryFile(*writer, buffer, path, &temporary);
+  if (outcome.result == FrameSaveResult::saved) outcome = PutFrameInPlace(writer, &temporary, path);
   if (buffer != nullptr) FreeFrameBuffer(*writer, buffer);
-  return result;
+  return outcome;
 }
 
 std::vector<std::u16string> Names(const FakeFiles& files) {
@@ -63,7 +63,7 @@ TEST_F(FrameWriterTest, OneStartUpOneLookUpAndOneWarmUpServeEveryFrame) {
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
   EXPECT_TRUE(CanSaveFramesAtOnce(writer));
   for (const char16_t* path : {u"D:\\seq\\shot_00000.png", u"D:\\seq\\shot_00001.png"}) {
-    ASSERT_EQ(WriteConverted(&writer, path), FrameSaveResult::saved);
+    ASSERT_EQ(WriteConverted(&writer, path), FrameSaveOutcome{});
     EXPECT_EQ(fakeWriter.lastBitmapScan0, fakeWriter.lastBuffer)
         << "the bitmap must read the buffer in place";
   }
@@ -97,81 +97,93 @@ struct FaultCase {
   const char* name;
   FakeWriterFaults faults;
   std::vector<FakeEncoder> encoders;
-  FrameSaveResult result;
-  bool framesAtOnce;   // GDI+ and its encoder were there from the start
-  int encoderLookups;  // one not found at the start is looked for again
+  FrameSaveOutcome outcome;  // the result, with the code that Windows or the writer gives
+  bool framesAtOnce;         // GDI+ and its encoder were there from the start
+  int encoderLookups;        // one not found at the start is looked for again
 };
 
 TEST_F(FrameWriterTest, EachFaultEndsInItsResultWithNothingLeftOver) {
   const std::vector<FakeEncoder> noPng = {{u"image/bmp", 1}, {u"image/jpeg", 2}};
   const std::vector<FakeEncoder>& usual = UsualFakeEncoders();
   const FaultCase cases[] = {
-      {"saved", {}, usual, FrameSaveResult::saved, true, 1},
+      {"saved", {}, usual, {}, true, 1},
       {"no frame buffer",
        {.frameBufferFails = true},
        usual,
-       FrameSaveResult::bufferNotAllocated,
+       {FrameSaveResult::bufferNotAllocated, kErrorNotEnoughMemory},
        true,
        1},
       {"no memory for the bitmap object",
        {.bitmapObjectFails = true},
        usual,
-       FrameSaveResult::bitmapNotCreated,
+       {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory},
        true,
        1},
       {"bitmap creation refused",
        {.bitmapStatus = 3},
        usual,
-       FrameSaveResult::bitmapNotCreated,
+       {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory},
        true,
        1},
       // No usable token: GDI+ is neither used nor shut down.
       {"start-up failed",
        {.startupFails = true},
        usual,
-       FrameSaveResult::bitmapNotCreated,
+       {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory},
        false,
        0},
-      {"empty encoder list", {}, {}, FrameSaveResult::encoderNotFound, false, 2},
-      {"no PNG encoder", {}, noPng, FrameSaveResult::encoderNotFound, false, 2},
+      {"empty encoder list", {}, {}, {FrameSaveResult::encoderNotFound, kErrorNotFound}, false, 2},
+      {"no PNG encoder", {}, noPng, {FrameSaveResult::encoderNotFound, kErrorNotFound}, false, 2},
       {"encoder list not allocated",
        {.encoderListAllocationFails = true},
        usual,
-       FrameSaveResult::encoderNotFound,
+       {FrameSaveResult::encoderNotFound, kErrorNotFound},
        false,
        2},
       // The block was never filled, so it must not be walked.
       {"encoder list query failed",
        {.encoderListStatus = 1},
        usual,
-       FrameSaveResult::encoderNotFound,
+       {FrameSaveResult::encoderNotFound, kErrorNotFound},
        false,
        2},
-      // What a failed save wrote goes with its temporary file.
-      {"save failed", {.saveStatus = 10}, usual, FrameSaveResult::saveFailed, true, 1},
-      {"disk full part way", {.diskBytes = 10}, usual, FrameSaveResult::saveFailed, true, 1},
+      // What a failed save wrote goes with its temporary file. GDI+
+      // failing of itself leaves no system error: the writer's write fault.
+      {"GDI+ failed the save",
+       {.saveStatus = 10},
+       usual,
+       {FrameSaveResult::saveFailed, kErrorWriteFault},
+       true,
+       1},
+      {"a write failed",
+       {.saveFailsForFrames = {FrameNumberOfPixels(kWords)}},
+       usual,
+       {FrameSaveResult::saveFailed, kFakeErrorIoDevice},
+       true,
+       1},
+      {"disk full part way",
+       {.diskBytes = 10},
+       usual,
+       {FrameSaveResult::saveFailed, kFakeErrorDiskFull},
+       true,
+       1},
       {"no temporary file can be made",
        {.createNewFileFails = true},
        usual,
-       FrameSaveResult::saveFailed,
+       {FrameSaveResult::temporaryFileNotCreated, kFakeErrorPathNotFound},
        true,
        1},
-      {"temporary names taken by other files",
-       {.namesTakenBeforeCreating = 2},
-       usual,
-       FrameSaveResult::saved,
-       true,
-       1},
+      {"temporary names taken by other files", {.namesTakenBeforeCreating = 2}, usual, {}, true, 1},
       {"the rename over the frame's name fails",
        {.renameFailsOnto = {kPath}},
        usual,
-       FrameSaveResult::saveFailed,
+       {FrameSaveResult::renameRefused, kFakeErrorPathNotFound},
        true,
        1},
       {"the system knows no rename with POSIX semantics",
        {.posixRenameUnsupported = true},
        usual,
-       FrameSaveResult::saved,
+       {},
        true,
        1},
   };
@@ -183,13 +195,13 @@ TEST_F(FrameWriterTest, EachFaultEndsInItsResultWithNothingLeftOver) {
     FrameWriter writer;
     OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
     EXPECT_EQ(CanSaveFramesAtOnce(writer), c.framesAtOnce);
-    EXPECT_EQ(WriteConverted(&writer, kPath), c.result);
+    EXPECT_EQ(WriteConverted(&writer, kPath), c.outcome);
     CloseFrameWriter(&writer);
     EXPECT_EQ(FakeWriterLeftovers(), "");
-    EXPECT_EQ(Names(fakeWriter.files), c.result == FrameSaveResult::saved
-                                           ? std::vector<std::u16string>{kPath}
-                                           : std::vector<std::u16string>{});
-    if (c.result == FrameSaveResult::saved) {
+    const bool saved = c.outcome.result == FrameSaveResult::saved;
+    EXPECT_EQ(Names(fakeWriter.files),
+              saved ? std::vector<std::u16string>{kPath} : std::vector<std::u16string>{});
+    if (saved) {
       EXPECT_EQ(fakeWriter.files.at(kPath).pixels, kWords);
     }
     EXPECT_EQ(fakeWriter.shutdownToken, c.faults.startupFails ? 0 : kFakeGdiplusToken);
@@ -202,10 +214,10 @@ TEST_F(FrameWriterTest, EachFaultEndsInItsResultWithNothingLeftOver) {
 TEST_F(FrameWriterTest, ARefusedRenameIsTriedAgainAfterEachPause) {
   FrameWriter writer;
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
-  ASSERT_EQ(WriteConverted(&writer, u"D:\\seq\\shot_00000.png"), FrameSaveResult::saved);
+  ASSERT_EQ(WriteConverted(&writer, u"D:\\seq\\shot_00000.png"), FrameSaveOutcome{});
   fakeWriter.faults.renameRefusalsOnto = {{kPath, 2}};
   const std::size_t before = fakeWriter.calls.size();
-  EXPECT_EQ(WriteConverted(&writer, kPath), FrameSaveResult::saved);
+  EXPECT_EQ(WriteConverted(&writer, kPath), FrameSaveOutcome{});
   CloseFrameWriter(&writer);
   const std::string rename = "Rename POSIX D:\\seq\\~Pevrosa-*.tmp -> D:\\seq\\shot_00001.png";
   const std::vector<std::string> renames(fakeWriter.calls.begin() + before + 6,
@@ -218,10 +230,12 @@ TEST_F(FrameWriterTest, ARefusedRenameIsTriedAgainAfterEachPause) {
   EXPECT_EQ(renames, expected);
 }
 
-// Refused for longer than the pauses last, the frame fails; a folder or a
-// read-only file at the name fails it at once, without a rename: Windows
-// would refuse one for good, and Wine would replace the read-only file.
-// The earlier file stays as it was.
+// Refused for longer than the pauses last, the frame fails with the last
+// refusal's code; a folder or a read-only file at the name fails it at
+// once, without a rename, with the writer's own code for each: Windows
+// would refuse one for good (access denied, which would not tell them from
+// a held file), and Wine would replace the read-only file. The earlier
+// file stays as it was.
 TEST_F(FrameWriterTest, RenameRefusedForLongOrForGoodFailsTheFrame) {
   FakeFile folder;
   folder.isFolder = true;
@@ -236,30 +250,45 @@ TEST_F(FrameWriterTest, RenameRefusedForLongOrForGoodFailsTheFrame) {
     const char* what;
     int refusals;
     FakeFile before;
-    FrameSaveResult result;
+    FrameSaveOutcome outcome;
     std::vector<int> pauses;
     int renames;
   } cases[] = {
-      {"refused until the last try", tries - 1, earlier, FrameSaveResult::saved, allPauses, tries},
-      {"refused on every try", tries, earlier, FrameSaveResult::saveFailed, allPauses, tries},
-      {"a folder at the name", 0, folder, FrameSaveResult::saveFailed, {}, 0},
-      {"a read-only file at the name", 0, readOnly, FrameSaveResult::saveFailed, {}, 0},
+      {"refused until the last try", tries - 1, earlier, {}, allPauses, tries},
+      {"refused on every try",
+       tries,
+       earlier,
+       {FrameSaveResult::renameRefused, kFakeErrorAccessDenied},
+       allPauses,
+       tries},
+      {"a folder at the name",
+       0,
+       folder,
+       {FrameSaveResult::obstacleAtName, kErrorDirectoryNotSupported},
+       {},
+       0},
+      {"a read-only file at the name",
+       0,
+       readOnly,
+       {FrameSaveResult::obstacleAtName, kErrorFileReadOnly},
+       {},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResetFakeFrameWriter();
     FrameWriter writer;
     OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
-    ASSERT_EQ(WriteConverted(&writer, u"D:\\seq\\shot_00000.png"), FrameSaveResult::saved);
+    ASSERT_EQ(WriteConverted(&writer, u"D:\\seq\\shot_00000.png"), FrameSaveOutcome{});
     fakeWriter.files[kPath] = c.before;
     fakeWriter.faults.renameRefusalsOnto = {{kPath, c.refusals}};
     const int renamesBefore = CallsStartingWith("Rename");
-    EXPECT_EQ(WriteConverted(&writer, kPath), c.result);
+    EXPECT_EQ(WriteConverted(&writer, kPath), c.outcome);
     CloseFrameWriter(&writer);
     EXPECT_EQ(fakeWriter.pauses, c.pauses);
     EXPECT_EQ(CallsStartingWith("Rename POSIX") - renamesBefore, c.renames);
     EXPECT_EQ(CallsStartingWith("Rename plain"), 0);
-    if (c.result == FrameSaveResult::saved) {
+    if (c.outcome.result == FrameSaveResult::saved) {
       EXPECT_EQ(fakeWriter.files.at(kPath).pixels, kWords);
     } else {
       EXPECT_TRUE(fakeWriter.files.at(kPath) == c.before) << "the earlier file must stay as it was";
@@ -316,7 +345,7 @@ TEST_F(FrameWriterTest, AnEmptyOrNegativeFrameEndsAsGdiplusRefusesItsBitmap) {
     void* const buffer = AllocateFrameBuffer(writer, c.bytes);
     TemporaryFrameFile temporary;
     EXPECT_EQ(SaveFrameToTemporaryFile(writer, buffer, kPath, &temporary),
-              FrameSaveResult::bitmapNotCreated);
+              (FrameSaveOutcome{FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory}));
     FreeFrameBuffer(writer, buffer);
     CloseFrameWriter(&writer);
     EXPECT_EQ(CallsStartingWith(c.bitmap), 1);

@@ -28,6 +28,7 @@
 #include "encode/GdiplusFrameWriter.h"
 #include "export/ExportFrameSequence.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PrintExportOutcome.h"
 #include "tests/support/RecordedPlatform.h"
 #include "tests/support/ReferenceExport.h"
 
@@ -137,8 +138,10 @@ BOOL WINAPI CheckPosixRenameThenRenamePlainly(HANDLE file,
 
 const FrameWriterPlatform kCheckedPlatform = [] {
   FrameWriterPlatform platform = GdiplusFrameWriterPlatform();
-  platform.renameFileOver = [](void* file, const char16_t* path, bool posixSemantics) {
-    return RenameFileOverThrough(CheckPosixRenameThenRenamePlainly, file, path, posixSemantics);
+  platform.renameFileOver = [](void* file, const char16_t* path, bool posixSemantics,
+                               std::uint32_t* systemError) {
+    return RenameFileOverThrough(CheckPosixRenameThenRenamePlainly, file, path, posixSemantics,
+                                 systemError);
   };
   return platform;
 }();
@@ -183,8 +186,8 @@ class PosixRenameExport : public testing::Test {
   // reference export over Wine's own renames when `cores` is 0. With
   // `holdFrame`, an earlier file of that frame is held open until two
   // renames have been refused.
-  static bool Export(const std::string& name, int cores, const FrameWriterPlatform& platform,
-                     int holdFrame = -1) {
+  static ExportOutcome Export(const std::string& name, int cores,
+                              const FrameWriterPlatform& platform, int holdFrame = -1) {
     const fs::path folder = root_ / name;
     fs::create_directories(folder);
     ResetFakeHost(kWidth, kHeight, kFrameCount);
@@ -200,7 +203,7 @@ class PosixRenameExport : public testing::Test {
     const std::wstring savePath = (folder / L"shot.png").wstring();
     const ExportJob job = MakeFakeHostJob(reinterpret_cast<const char16_t*>(savePath.c_str()));
     const FrameWriterPlatform& recorded = RecordCallsTo(platform);
-    bool result = false;
+    ExportOutcome result;
     if (cores == 0) {
       result = ReferenceExport(job, recorded);
     } else {
@@ -239,14 +242,14 @@ class PosixRenameExport : public testing::Test {
 };
 
 TEST_F(PosixRenameExport, EveryFrameGoesThroughThePosixRenameAndTheFolderIsTheReferences) {
-  ASSERT_TRUE(Export("reference", 0, GdiplusFrameWriterPlatform()));
+  ASSERT_EQ(Export("reference", 0, GdiplusFrameWriterPlatform()), ExportOutcome{});
   const auto reference = Folder("reference");
   ASSERT_EQ(reference.size(), static_cast<std::size_t>(kFrameCount));
   for (const int cores : CoreCounts()) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     SetUp();
     const std::string name = "posix-" + std::to_string(cores);
-    EXPECT_TRUE(Export(name, cores, kCheckedPlatform));
+    EXPECT_EQ(Export(name, cores, kCheckedPlatform), ExportOutcome{});
     const std::lock_guard lock(checked.mutex);
     EXPECT_EQ(checked.wrong, std::vector<std::string>{});
     EXPECT_EQ(checked.posixRenames, kFrameCount);
@@ -259,13 +262,13 @@ TEST_F(PosixRenameExport, EveryFrameGoesThroughThePosixRenameAndTheFolderIsTheRe
 // refused twice, marked for deletion again each time, paused, tried again
 // with POSIX semantics, never plainly.
 TEST_F(PosixRenameExport, AFrameHeldForAMomentIsWaitedOutOnThePosixBranch) {
-  ASSERT_TRUE(Export("complete", 0, GdiplusFrameWriterPlatform()));
+  ASSERT_EQ(Export("complete", 0, GdiplusFrameWriterPlatform()), ExportOutcome{});
   const auto complete = Folder("complete");
   for (const int cores : CoreCounts()) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     SetUp();
     const std::string name = "held-" + std::to_string(cores);
-    EXPECT_TRUE(Export(name, cores, kCheckedPlatform, 9));
+    EXPECT_EQ(Export(name, cores, kCheckedPlatform, 9), ExportOutcome{});
     EXPECT_EQ(Pauses(), 2);
     const std::lock_guard lock(checked.mutex);
     EXPECT_EQ(checked.wrong, std::vector<std::string>{});
@@ -279,14 +282,14 @@ TEST_F(PosixRenameExport, AFrameHeldForAMomentIsWaitedOutOnThePosixBranch) {
 // where the plain rename works: the first frame finds it out, and every
 // frame is put in place plainly.
 TEST_F(PosixRenameExport, AShareThatRefusesPosixRenamesWithAccessDeniedGetsPlainOnes) {
-  ASSERT_TRUE(Export("reference", 0, GdiplusFrameWriterPlatform()));
+  ASSERT_EQ(Export("reference", 0, GdiplusFrameWriterPlatform()), ExportOutcome{});
   const auto reference = Folder("reference");
   for (const int cores : CoreCounts()) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     SetUp();
     checked.shareRefusesPosix = true;
     const std::string name = "share-" + std::to_string(cores);
-    EXPECT_TRUE(Export(name, cores, kCheckedPlatform));
+    EXPECT_EQ(Export(name, cores, kCheckedPlatform), ExportOutcome{});
     EXPECT_EQ(Pauses(), 0);
     const std::lock_guard lock(checked.mutex);
     EXPECT_EQ(checked.wrong, std::vector<std::string>{});

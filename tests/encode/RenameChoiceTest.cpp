@@ -20,15 +20,15 @@ namespace {
 
 // Writes `frames` 2 x 3 frames through one writer, stopping at the first
 // failure, as the export does; returns each frame's result.
-std::vector<FrameSaveResult> WriteFrames(int frames, RenameChoice* kept) {
+std::vector<FrameSaveOutcome> WriteFrames(int frames, RenameChoice* kept) {
   FrameWriter writer;
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
-  std::vector<FrameSaveResult> results;
+  std::vector<FrameSaveOutcome> results;
   for (int i = 0; i < frames; ++i) {
-    const FrameSaveResult result =
+    const FrameSaveOutcome result =
         WriteOneFrame(&writer, MakeTestFrame(i, 2, 3).data(), DefaultFramePath(i).c_str(), true);
     results.push_back(result);
-    if (result != FrameSaveResult::saved) break;
+    if (result.result != FrameSaveResult::saved) break;
   }
   *kept = KeptRename(writer);
   CloseFrameWriter(&writer);
@@ -88,7 +88,7 @@ TEST(RenameChoiceTest, TheFirstFrameChoosesTheRenameForTheExport) {
     ResetFakeFrameWriter();
     fakeWriter.faults = c.faults;
     RenameChoice kept = RenameChoice::posixUntried;
-    EXPECT_EQ(WriteFrames(3, &kept), std::vector<FrameSaveResult>(3, FrameSaveResult::saved));
+    EXPECT_EQ(WriteFrames(3, &kept), std::vector<FrameSaveOutcome>(3, FrameSaveOutcome{}));
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(fakeWriter.pauses, c.pauses);
     EXPECT_EQ(CallsStartingWith("Rename POSIX"), c.posixRenames);
@@ -110,7 +110,9 @@ TEST(RenameChoiceTest, AFirstFrameHeldForLongFailsOnEitherBranch) {
     fakeWriter.faults.renameRefusalsOnto = {{DefaultFramePath(0), 1000}};
     fakeWriter.faults.posixRenameAccessDenied = shareRefusesPosix;
     RenameChoice kept = RenameChoice::posix;
-    EXPECT_EQ(WriteFrames(3, &kept), std::vector<FrameSaveResult>{FrameSaveResult::saveFailed});
+    // The last refusal's code: the plain rename's, which a held file refuses too.
+    const FrameSaveOutcome held = {FrameSaveResult::renameRefused, kFakeErrorAccessDenied};
+    EXPECT_EQ(WriteFrames(3, &kept), std::vector<FrameSaveOutcome>{held});
     EXPECT_EQ(kept, RenameChoice::posixUntried);
     EXPECT_EQ(fakeWriter.pauses, FirstPauses(kRenamePausesMilliseconds.size()));
     EXPECT_TRUE(fakeWriter.files == (FakeFiles{{DefaultFramePath(0), earlier}}));

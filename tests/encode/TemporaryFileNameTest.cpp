@@ -18,12 +18,12 @@ namespace {
 
 const std::u16string kFolder = u"D:\\seq\\";
 
-std::vector<FrameSaveResult> WriteFrames(int frames) {
+std::vector<FrameSaveOutcome> WriteFrames(int frames) {
   FrameWriter writer;
   OpenFrameWriter(&writer, FakeFrameWriterPlatform(), 2, 3);
-  std::vector<FrameSaveResult> results;
+  std::vector<FrameSaveOutcome> results;
   for (int i = 0; i < frames; ++i) {
-    const FrameSaveResult result =
+    const FrameSaveOutcome result =
         WriteOneFrame(&writer, MakeTestFrame(i, 2, 3).data(), DefaultFramePath(i).c_str(), true);
     results.push_back(result);
   }
@@ -38,7 +38,7 @@ TEST(TemporaryFileNameTest, EachNameIsDrawnAnewAndATakenOneIsPassedOver) {
   theirs.pixels = {42};
   fakeWriter.files[kFolder + u"~Pevrosa-0000002a.tmp"] = theirs;
   fakeWriter.randomNumbers = {0x2a, 0x2b, 0xdeadbeef};
-  EXPECT_EQ(WriteFrames(2), std::vector<FrameSaveResult>(2, FrameSaveResult::saved));
+  EXPECT_EQ(WriteFrames(2), std::vector<FrameSaveOutcome>(2, FrameSaveOutcome{}));
   EXPECT_EQ(fakeWriter.temporaryPathsTried,
             (std::vector<std::u16string>{kFolder + u"~Pevrosa-0000002a.tmp",
                                          kFolder + u"~Pevrosa-0000002b.tmp",
@@ -55,20 +55,27 @@ TEST(TemporaryFileNameTest, NoRandomNumberOrOnlyTakenNamesFailTheFrame) {
   const struct {
     const char* what;
     FakeWriterFaults faults;
-    FrameSaveResult result;
+    FrameSaveOutcome result;
     std::size_t tried;
   } cases[] = {
-      {"no random number", {.randomNumberFails = true}, FrameSaveResult::saveFailed, 0},
-      {"63 names taken", {.namesTakenBeforeCreating = 63}, FrameSaveResult::saved, 64},
-      {"64 names taken", {.namesTakenBeforeCreating = 64}, FrameSaveResult::saveFailed, 64},
+      // The system gave no code of its own.
+      {"no random number",
+       {.randomNumberFails = true},
+       {FrameSaveResult::temporaryFileNotCreated, kErrorNotEnoughMemory},
+       0},
+      {"63 names taken", {.namesTakenBeforeCreating = 63}, {}, 64},
+      {"64 names taken",
+       {.namesTakenBeforeCreating = 64},
+       {FrameSaveResult::temporaryFileNotCreated, kErrorFileExists},
+       64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResetFakeFrameWriter();
     fakeWriter.faults = c.faults;
-    EXPECT_EQ(WriteFrames(1), std::vector<FrameSaveResult>{c.result});
+    EXPECT_EQ(WriteFrames(1), std::vector<FrameSaveOutcome>{c.result});
     EXPECT_EQ(fakeWriter.temporaryPathsTried.size(), c.tried);
-    EXPECT_EQ(fakeWriter.files.size(), c.result == FrameSaveResult::saved ? 1u : 0u);
+    EXPECT_EQ(fakeWriter.files.size(), c.result.result == FrameSaveResult::saved ? 1u : 0u);
     EXPECT_EQ(FakeWriterLeftovers(), "");
   }
 }

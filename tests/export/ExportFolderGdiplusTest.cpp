@@ -25,6 +25,7 @@
 #include "naming/BoundedText.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PrintExportOutcome.h"
 #include "tests/support/RecordedPlatform.h"
 #include "tests/support/ReferenceExport.h"
 
@@ -103,9 +104,25 @@ const FrameWriterPlatform kLetGoWhileWaiting = [] {
   return platform;
 }();
 
+const ExportOutcome kAborted = AbortedExport();
+const ExportOutcome kDeviceAtFrame0 = FailedExport(0, {.reason = FrameNameReason::deviceName});
+
+// Windows' rename with POSIX semantics refuses a file held open without
+// sharing with a sharing violation; the plain rename, the one Wine has,
+// with access denied. Either is the rename's own code, carried as it is.
+ExportOutcome AsThisSystemRefuses(ExportOutcome expected, const ExportOutcome& got) {
+  const bool refusedForNow =
+      expected.failure.reason == ExportFailureReason{FrameSaveResult::renameRefused} &&
+      expected.failure.systemError == ERROR_ACCESS_DENIED;
+  if (refusedForNow && got.failure.systemError == ERROR_SHARING_VIOLATION) {
+    expected.failure.systemError = ERROR_SHARING_VIOLATION;
+  }
+  return expected;
+}
+
 struct Case {
   const char* name;
-  bool result;
+  ExportOutcome outcome{};  // the same for the reference export and on every core count
   std::function<void(const fs::path&)> prepare{};
   std::u16string format = u"_%05d";
   std::u16string fileName = u"shot.png";
@@ -130,7 +147,7 @@ class ExportFolderGdiplus : public testing::Test {
   }
   // Runs the case into a new folder on `cores` cores, or through the
   // reference export when `cores` is 0.
-  static bool Export(const Case& c, const fs::path& directory, int cores) {
+  static ExportOutcome Export(const Case& c, const fs::path& directory, int cores) {
     fs::create_directories(directory);
     if (c.prepare) c.prepare(directory);
     ResetFakeHost(kWidth, kHeight, kFrameCount);
@@ -141,7 +158,7 @@ class ExportFolderGdiplus : public testing::Test {
         (directory / std::wstring(c.fileName.begin(), c.fileName.end())).wstring();
     const ExportJob job = MakeFakeHostJob(reinterpret_cast<const char16_t*>(savePath.c_str()));
     const FrameWriterPlatform& writer = RecordCallsTo(*c.writer);
-    bool result = false;
+    ExportOutcome result;
     if (cores == 0) {
       result = ReferenceExport(job, writer);
     } else {
@@ -165,13 +182,14 @@ class ExportFolderGdiplus : public testing::Test {
   void ExpectTheSameOnEveryCoreCount(const Case& c) {
     SCOPED_TRACE(c.name);
     const fs::path referenceFolder = root_ / (std::string(c.name) + "-reference");
-    ASSERT_EQ(Export(c, referenceFolder, 0), c.result);
+    const ExportOutcome referenceOutcome = Export(c, referenceFolder, 0);
+    ASSERT_EQ(referenceOutcome, AsThisSystemRefuses(c.outcome, referenceOutcome));
     const auto reference = FolderContents(referenceFolder);
     for (const int cores :
          {1, 2, static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))}) {
       SCOPED_TRACE(testing::Message() << cores << " cores");
       const fs::path folder = root_ / (std::string(c.name) + "-" + std::to_string(cores));
-      EXPECT_EQ(Export(c, folder, cores), c.result);
+      EXPECT_EQ(Export(c, folder, cores), referenceOutcome);
       const auto contents = FolderContents(folder);
       EXPECT_TRUE(contents == reference)
           << "got " << Names(contents) << "\nwanted " << Names(reference);
@@ -186,8 +204,8 @@ class ExportFolderGdiplus : public testing::Test {
   // The files of a complete export, made in this process: each test runs
   // in a process of its own.
   static std::map<std::string, std::string> CompleteExport() {
-    const Case complete = {.name = "complete", .result = true};
-    EXPECT_TRUE(Export(complete, Folder("complete"), 1));
+    const Case complete = {.name = "complete"};
+    EXPECT_EQ(Export(complete, Folder("complete"), 1), ExportOutcome{});
     return FolderContents(Folder("complete"));
   }
   static inline fs::path root_;
@@ -195,14 +213,19 @@ class ExportFolderGdiplus : public testing::Test {
 
 TEST_F(ExportFolderGdiplus, SuccessAbortAndNullFrameLeaveTheOneFrameAtATimeFolder) {
   const Case cases[] = {
-      {.name = "success", .result = true},
-      {.name = "success-over-an-earlier-export", .result = true, .prepare = PutAnEarlierExport},
-      {.name = "abort-at-0", .result = true, .abortAtFrame = 0},
-      {.name = "abort-at-1", .result = true, .abortAtFrame = 1},
-      {.name = "abort-at-17", .result = true, .prepare = PutAnEarlierExport, .abortAtFrame = 17},
-      {.name = "null-frame-at-13", .result = false, .nullFrameAt = 13},
-      {.name = "one-name-frame", .result = true, .format = u"frame"},
-      {.name = "one-name-empty", .result = true, .format = u""},
+      {.name = "success"},
+      {.name = "success-over-an-earlier-export", .prepare = PutAnEarlierExport},
+      {.name = "abort-at-0", .outcome = kAborted, .abortAtFrame = 0},
+      {.name = "abort-at-1", .outcome = kAborted, .abortAtFrame = 1},
+      {.name = "abort-at-17",
+       .outcome = kAborted,
+       .prepare = PutAnEarlierExport,
+       .abortAtFrame = 17},
+      {.name = "null-frame-at-13",
+       .outcome = FailedExport(13, {.reason = FrameNotDelivered{}}),
+       .nullFrameAt = 13},
+      {.name = "one-name-frame", .format = u"frame"},
+      {.name = "one-name-empty", .format = u""},
   };
   for (const Case& c : cases) ExpectTheSameOnEveryCoreCount(c);
   EXPECT_EQ(FolderContents(Folder("abort-at-17-1")).size(), static_cast<std::size_t>(kFrameCount));
@@ -214,7 +237,7 @@ TEST_F(ExportFolderGdiplus, SuccessAbortAndNullFrameLeaveTheOneFrameAtATimeFolde
 TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
   const Case cases[] = {
       {.name = "folder-in-the-way",
-       .result = false,
+       .outcome = FailedExport(20, {FrameSaveResult::obstacleAtName, kErrorDirectoryNotSupported}),
        .prepare =
            [](const fs::path& directory) {
              PutAnEarlierExport(directory);
@@ -223,7 +246,7 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
            }},
       // For longer than the renames wait, about 1.5 s.
       {.name = "held-open-without-sharing",
-       .result = false,
+       .outcome = FailedExport(20, {FrameSaveResult::renameRefused, ERROR_ACCESS_DENIED}),
        .prepare =
            [](const fs::path& directory) {
              PutAnEarlierExport(directory);
@@ -233,7 +256,7 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
       // Windows refuses to replace it and Wine would not: it is not
       // replaced on either.
       {.name = "read-only",
-       .result = false,
+       .outcome = FailedExport(20, {FrameSaveResult::obstacleAtName, kErrorFileReadOnly}),
        .prepare =
            [](const fs::path& directory) {
              PutAnEarlierExport(directory);
@@ -268,7 +291,6 @@ TEST_F(ExportFolderGdiplus, FrameThatCannotBePutInPlaceKeepsTheEarlierFiles) {
 // if nothing had held it.
 TEST_F(ExportFolderGdiplus, FrameHeldOpenForAMomentIsReplacedOnceLetGo) {
   const Case c = {.name = "held-for-a-moment",
-                  .result = true,
                   .prepare =
                       [](const fs::path& directory) {
                         PutAnEarlierExport(directory);
@@ -306,8 +328,9 @@ void TryToIntrude(const std::wstring& path) {
 
 const FrameWriterPlatform kIntrudedUpon = [] {
   FrameWriterPlatform platform = GdiplusFrameWriterPlatform();
-  platform.createTemporaryFile = [](const char16_t* path, void** file) {
-    const NewFileResult result = GdiplusFrameWriterPlatform().createTemporaryFile(path, file);
+  platform.createTemporaryFile = [](const char16_t* path, void** file, std::uint32_t* systemError) {
+    const NewFileResult result =
+        GdiplusFrameWriterPlatform().createTemporaryFile(path, file, systemError);
     if (result == NewFileResult::created) {
       const std::wstring name(reinterpret_cast<const wchar_t*>(path));
       {
@@ -318,9 +341,10 @@ const FrameWriterPlatform kIntrudedUpon = [] {
     }
     return result;
   };
-  platform.saveBitmapToFile = [](void* bitmap, void* file, const EncoderClsid* encoder) {
+  platform.saveBitmapToFile = [](void* bitmap, void* file, const EncoderClsid* encoder,
+                                 std::uint32_t* systemError) {
     const std::int32_t status =
-        GdiplusFrameWriterPlatform().saveBitmapToFile(bitmap, file, encoder);
+        GdiplusFrameWriterPlatform().saveBitmapToFile(bitmap, file, encoder, systemError);
     std::wstring name;
     {
       const std::lock_guard lock(intruderMutex);
@@ -335,7 +359,7 @@ const FrameWriterPlatform kIntrudedUpon = [] {
 // The one handle, shared with nobody, keeps every other program away from
 // a temporary file: none of their attempts works, and the export succeeds.
 TEST_F(ExportFolderGdiplus, NoOtherProgramCanOpenMoveOrDeleteATemporaryFile) {
-  const Case c = {.name = "intruded-upon", .result = true, .writer = &kIntrudedUpon};
+  const Case c = {.name = "intruded-upon", .writer = &kIntrudedUpon};
   ExpectTheSameOnEveryCoreCount(c);
   EXPECT_EQ(intrusionsTried, 4 * kFrameCount * 2 * 3);
   EXPECT_EQ(intrusionsThatWorked, 0);
@@ -344,10 +368,13 @@ TEST_F(ExportFolderGdiplus, NoOtherProgramCanOpenMoveOrDeleteATemporaryFile) {
 
 TEST_F(ExportFolderGdiplus, FramesNamedLikeADeviceAreNotWrittenAndFail) {
   const Case cases[] = {
-      {.name = "nul-dotted", .result = false, .fileName = u"nul.v2.png"},
-      {.name = "lpt-dotted", .result = false, .fileName = u"LPT1.final.png"},
-      {.name = "lpt-spaced", .result = false, .fileName = u"Lpt9 .x.png"},
-      {.name = "nul-frame-0", .result = false, .format = u"%.0d", .fileName = u"NUL.png"},
+      {.name = "nul-dotted", .outcome = kDeviceAtFrame0, .fileName = u"nul.v2.png"},
+      {.name = "lpt-dotted", .outcome = kDeviceAtFrame0, .fileName = u"LPT1.final.png"},
+      {.name = "lpt-spaced", .outcome = kDeviceAtFrame0, .fileName = u"Lpt9 .x.png"},
+      {.name = "nul-frame-0",
+       .outcome = kDeviceAtFrame0,
+       .format = u"%.0d",
+       .fileName = u"NUL.png"},
   };
   for (const Case& c : cases) {
     ExpectTheSameOnEveryCoreCount(c);
@@ -368,10 +395,9 @@ TEST_F(ExportFolderGdiplus, FramesInAFolderPastMaxPathAreWritten) {
   ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
   const Case c = {
       .name = "long-path",
-      .result = true,
       .fileName = std::u16string(120, u'a') + u"\\" + std::u16string(120, u'b') + u"\\shot.png"};
   ASSERT_GT(fs::absolute(Folder("long-path")).wstring().size() + 256, std::size_t{MAX_PATH});
-  EXPECT_TRUE(Export(c, Folder("long-path"), 4));
+  EXPECT_EQ(Export(c, Folder("long-path"), 4), ExportOutcome{});
   const auto reference = CompleteExport();
   std::size_t files = 0;
   WIN32_FIND_DATAW found;

@@ -21,6 +21,7 @@
 #include "naming/BoundedText.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PrintExportOutcome.h"
 #include "tests/support/TestFrames.h"
 
 namespace {
@@ -47,14 +48,15 @@ ExportMachine EveryCoreWithGdiplus() {
 
 // Runs a job of frameCount of the fake host's frames into savePath, on
 // every core.
-bool RunJob(const std::u16string& savePath, int frameCount) {
+ExportOutcome RunJob(const std::u16string& savePath, int frameCount) {
   fakeHost.frameCount = frameCount;
   return ExportFrameSequence(MakeFakeHostJob(savePath.c_str()), EveryCoreWithGdiplus());
 }
 
 // The same into the folder `name` (the name the checker looks in), leaving
 // the job's frames in NAME.hf64 beside it.
-bool RunJobInFolder(const std::u16string& name, const std::u16string& fileName, int frameCount) {
+ExportOutcome RunJobInFolder(const std::u16string& name, const std::u16string& fileName,
+                             int frameCount) {
   const std::u16string directory = outputDirectory + u"\\" + name;
   std::filesystem::create_directories(FileSystemPath(directory));
   std::ofstream frames(FileSystemPath(directory + u".hf64"), std::ios::binary);
@@ -77,37 +79,40 @@ class ExportFrameSequenceEndToEnd : public testing::Test {
 };
 
 TEST_F(ExportFrameSequenceEndToEnd, DefaultSettingsWriteOneFilePerFrame) {
-  EXPECT_TRUE(RunJobInFolder(u"default", u"shot.png", 4));
+  EXPECT_EQ(RunJobInFolder(u"default", u"shot.png", 4), ExportOutcome{});
   EXPECT_EQ(fakeHost.framesFetched, 4);
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, FormatAndDivisionComeFromTheSettings) {
   SetFormat(u"-%03d");
   fakeHost.settings.divideRgbByAlpha = 0;
-  EXPECT_TRUE(RunJobInFolder(u"plain", u"shot.final.png", 2));
+  EXPECT_EQ(RunJobInFolder(u"plain", u"shot.final.png", 2), ExportOutcome{});
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, Utf16NamesReachTheFileSystem) {
-  EXPECT_TRUE(RunJobInFolder(u"unicode", u"連番.png", 1));
+  EXPECT_EQ(RunJobInFolder(u"unicode", u"連番.png", 1), ExportOutcome{});
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, AbortKeepsTheFramesWrittenSoFar) {
   fakeHost.abortAtFrame = 2;
-  EXPECT_TRUE(RunJobInFolder(u"aborted", u"shot.png", 4));
+  EXPECT_EQ(RunJobInFolder(u"aborted", u"shot.png", 4), AbortedExport());
   EXPECT_EQ(fakeHost.framesFetched, 2);
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, FailedSaveStopsTheJob) {
-  // The folder does not exist: the first save fails, and the host is asked
-  // for no frame beyond those already in flight by then.
-  EXPECT_FALSE(RunJob(outputDirectory + u"\\missing\\shot.png", 200));
+  // The folder does not exist: the first save fails, with the code that
+  // CreateFileW gave, and the host is asked for no frame beyond those
+  // already in flight by then.
+  EXPECT_EQ(RunJob(outputDirectory + u"\\missing\\shot.png", 200),
+            FailedExport(0, {FrameSaveResult::temporaryFileNotCreated, ERROR_PATH_NOT_FOUND}));
   EXPECT_GE(fakeHost.framesFetched, 1);
   EXPECT_LT(fakeHost.framesFetched, 100);
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, RefusedFormatWritesNothing) {
   SetFormat(u"_%s");
-  EXPECT_FALSE(RunJobInFolder(u"refused", u"shot.png", 4));
+  EXPECT_EQ(RunJobInFolder(u"refused", u"shot.png", 4),
+            FailedExport(std::nullopt, {.reason = FrameNameReason::refusedNumberFormat}));
   EXPECT_EQ(fakeHost.framesFetched, 0);
 }
 

@@ -19,10 +19,14 @@
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PrintExportOutcome.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
+
+const ExportOutcome kSucceeded = {};
+const ExportOutcome kAborted = AbortedExport();
 
 std::vector<int> CoreCounts() {
   const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -65,20 +69,21 @@ bool IsPrefixOf(const Calls& prefix, const Calls& calls) {
 }
 
 // Runs `scenario` through the reference export and through the export on
-// every core count, and checks that each run leaves `files` and `result`,
-// with nothing left over. The host's calls must be the reference's on one
+// every core count, and checks that each run leaves `files` and ends as
+// `outcome` (the same failed frame, reason and code), with nothing left
+// over. The host's calls must be the reference's on one
 // core, and with `sameCalls` on every core count; otherwise a parallel
 // export may have fetched a few frames more before it learnt of the
 // failure, and its calls must continue the reference's in frame order.
-void ExpectOnEveryCoreCount(const ExportScenario& scenario, bool result, const FakeFiles& files,
-                            bool sameCalls = true) {
+void ExpectOnEveryCoreCount(const ExportScenario& scenario, const ExportOutcome& outcome,
+                            const FakeFiles& files, bool sameCalls = true) {
   const ExportRun reference = RunReferenceExport(scenario);
-  EXPECT_EQ(reference.result, result) << "the reference export";
+  EXPECT_EQ(reference.outcome, outcome) << "the reference export";
   EXPECT_FILES(reference.files, files);
   for (const int cores : CoreCounts()) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     const ExportRun run = RunExportOn(cores, scenario);
-    EXPECT_EQ(run.result, result);
+    EXPECT_EQ(run.outcome, outcome);
     EXPECT_FILES(run.files, files);
     EXPECT_EQ(run.leftovers, "");
     if (sameCalls || cores == 1) {
@@ -94,14 +99,14 @@ void ExpectOnEveryCoreCount(const ExportScenario& scenario, bool result, const F
 TEST(ExportFrameSequenceTest, FullJobWritesEveryFrameWithoutAFinalProgress) {
   ExportScenario scenario;
   EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(24, 24));
-  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  ExpectOnEveryCoreCount(scenario, kSucceeded, FramesWritten(scenario, 24));
   // Both ways of the division (any nonzero setting divides), and a frame
   // tall enough to be converted in several bands of rows.
   scenario.width = 64;
   scenario.height = 100;
   for (const int divide : {0, 7}) {
     scenario.divideRgbByAlpha = divide;
-    ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+    ExpectOnEveryCoreCount(scenario, kSucceeded, FramesWritten(scenario, 24));
   }
 }
 
@@ -114,18 +119,20 @@ TEST(ExportFrameSequenceTest, AbortKeepsTheFramesFetchedAndSucceeds) {
     EXPECT_EQ(RunReferenceExport(scenario).hostCalls,
               Join(CallsOfFrames(abortAt, 20),
                    {"progress(" + std::to_string(abortAt) + ", 20)", "isAborted()"}));
-    ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, abortAt));
+    ExpectOnEveryCoreCount(scenario, kAborted, FramesWritten(scenario, abortAt));
   }
 }
 
 TEST(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
   struct Case {
     const char* failure;
+    FrameFailure why;
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"null frame", [] { fakeHost.nullFrames = {6}; }},
+      {"null frame", {FrameNotDelivered{}}, [] { fakeHost.nullFrames = {6}; }},
       {"number text too long",
+       {FrameNameReason::numberTextTooLong},
        [] {
          fakeHost.onGetFrame = [](int frameIndex) {
            if (frameIndex == 6) {
@@ -134,6 +141,7 @@ TEST(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
          };
        }},
       {"format made unusable",
+       {FrameNameReason::refusedNumberFormat},
        [] {
          fakeHost.onGetFrame = [](int frameIndex) {
            if (frameIndex == 6)
@@ -147,7 +155,7 @@ TEST(ExportFrameSequenceTest, FailureOnTheHostsThreadStopsAtThatFrame) {
     scenario.frameCount = 20;
     scenario.arrange = c.arrange;
     EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(7, 20));
-    ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, 6));
+    ExpectOnEveryCoreCount(scenario, FailedExport(6, c.why), FramesWritten(scenario, 6));
   }
 }
 
@@ -171,20 +179,40 @@ TEST(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter) 
   struct Case {
     const char* failure;
     int failedFrame;
+    FrameFailure why;  // the writer's result, with the code Windows gave or the writer's own
     std::function<void(FakeFiles&)> putInTheWay;
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"save fails", 9, nullptr, [] { fakeWriter.faults.saveFailsForFrames = {9}; }},
-      {"save writes part of the file, then fails", 9, nullptr,
+      {"save fails",
+       9,
+       {FrameSaveResult::saveFailed, kFakeErrorIoDevice},
+       nullptr,
+       [] { fakeWriter.faults.saveFailsForFrames = {9}; }},
+      {"save writes part of the file, then fails",
+       9,
+       {FrameSaveResult::saveFailed, kFakeErrorDiskFull},
+       nullptr,
        [] { fakeWriter.faults.savePartlyThenFailsForFrames = {9}; }},
-      {"a folder in the way", 9, [&](FakeFiles& files) { files[DefaultFramePath(9)] = folder; },
+      {"a folder in the way",
+       9,
+       {FrameSaveResult::obstacleAtName, kErrorDirectoryNotSupported},
+       [&](FakeFiles& files) { files[DefaultFramePath(9)] = folder; },
        nullptr},
-      {"a read-only file in the way", 9,
-       [&](FakeFiles& files) { files[DefaultFramePath(9)] = readOnly; }, nullptr},
-      {"the rename fails", 9, nullptr,
+      {"a read-only file in the way",
+       9,
+       {FrameSaveResult::obstacleAtName, kErrorFileReadOnly},
+       [&](FakeFiles& files) { files[DefaultFramePath(9)] = readOnly; },
+       nullptr},
+      {"the rename fails",
+       9,
+       {FrameSaveResult::renameRefused, kFakeErrorPathNotFound},
+       nullptr,
        [] { fakeWriter.faults.renameFailsOnto = {DefaultFramePath(9)}; }},
-      {"no temporary file can be made", 0, nullptr,
+      {"no temporary file can be made",
+       0,
+       {FrameSaveResult::temporaryFileNotCreated, kFakeErrorPathNotFound},
+       nullptr,
        [] { fakeWriter.faults.createNewFileFails = true; }},
   };
   for (const bool overAnEarlierExport : {false, true}) {
@@ -199,8 +227,8 @@ TEST(ExportFrameSequenceTest, FailedFrameLeavesTheEarlierFramesAndNothingAfter) 
         if (c.arrange) c.arrange();
       };
       EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(c.failedFrame + 1, 24));
-      ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, c.failedFrame),
-                             /*sameCalls=*/false);
+      ExpectOnEveryCoreCount(scenario, FailedExport(c.failedFrame, c.why),
+                             FramesWritten(scenario, c.failedFrame), /*sameCalls=*/false);
     }
   }
 }
@@ -217,14 +245,15 @@ TEST(ExportFrameSequenceTest, FrameHeldByAnotherProgramForAMomentIsWaitedOut) {
   struct Case {
     const char* what;
     int refusals;
-    bool result;
+    ExportOutcome outcome;
     std::vector<int> pauses;
   };
   const std::vector<int> allPauses(kRenamePausesMilliseconds.begin(),
                                    kRenamePausesMilliseconds.end());
   const Case cases[] = {
-      {"refused three times", 3, true, {allPauses.begin(), allPauses.begin() + 3}},
-      {"refused on every try", static_cast<int>(allPauses.size()) + 1, false, allPauses},
+      {"refused three times", 3, kSucceeded, {allPauses.begin(), allPauses.begin() + 3}},
+      {"refused on every try", static_cast<int>(allPauses.size()) + 1,
+       FailedExport(9, {FrameSaveResult::renameRefused, kFakeErrorAccessDenied}), allPauses},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,8 +262,9 @@ TEST(ExportFrameSequenceTest, FrameHeldByAnotherProgramForAMomentIsWaitedOut) {
     scenario.arrange = [&c] {
       fakeWriter.faults.renameRefusalsOnto = {{DefaultFramePath(9), c.refusals}};
     };
-    ExpectOnEveryCoreCount(scenario, c.result, FramesWritten(scenario, c.result ? 24 : 9),
-                           /*sameCalls=*/c.result);
+    const bool succeeded = c.outcome == kSucceeded;
+    ExpectOnEveryCoreCount(scenario, c.outcome, FramesWritten(scenario, succeeded ? 24 : 9),
+                           /*sameCalls=*/succeeded);
     for (const int cores : {1, 8}) EXPECT_EQ(RunExportOn(cores, scenario).pauses, c.pauses);
   }
 }
@@ -245,7 +275,7 @@ TEST(ExportFrameSequenceTest, FrameHeldByAnotherProgramForAMomentIsWaitedOut) {
 TEST(ExportFrameSequenceTest, RenameWithoutPosixSemanticsIsFoundOutOnceAnExport) {
   ExportScenario scenario;
   scenario.arrange = [] { fakeWriter.faults.posixRenameUnsupported = true; };
-  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  ExpectOnEveryCoreCount(scenario, kSucceeded, FramesWritten(scenario, 24));
   for (const int cores : {1, 8}) {
     SCOPED_TRACE(testing::Message() << cores << " cores");
     const ExportRun run = RunExportOn(cores, scenario);
@@ -289,7 +319,9 @@ TEST(ExportFrameSequenceTest, DiskThatFillsEndsAsWithOneFrameAtATime) {
     }
     EXPECT_GE(written, 8);
     EXPECT_LT(written, 30);
-    ExpectOnEveryCoreCount(scenario, false, FramesWritten(scenario, written), /*sameCalls=*/false);
+    ExpectOnEveryCoreCount(scenario,
+                           FailedExport(written, {FrameSaveResult::saveFailed, kFakeErrorDiskFull}),
+                           FramesWritten(scenario, written), /*sameCalls=*/false);
   }
 }
 
@@ -301,7 +333,7 @@ TEST(ExportFrameSequenceTest, FrameThatFailsOnlyBesideOthersIsWrittenAlone) {
     // Room for the whole export, but not for many frames in flight at once.
     fakeWriter.faults.diskBytes = 24 * 6 * 4 + 3 * 6 * 4;
   };
-  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 24));
+  ExpectOnEveryCoreCount(scenario, kSucceeded, FramesWritten(scenario, 24));
 }
 
 // Frames that share one name on a disk with room for two: one at a time,
@@ -316,7 +348,8 @@ TEST(ExportFrameSequenceTest, FramesThatShareOneNameFitOnANearlyFullDisk) {
     // frame's move would find that frame's temporary file still there.
     fakeWriter.faults.diskBytes = 2 * 6 * 4 + 8;
   };
-  ExpectOnEveryCoreCount(scenario, true, {{u"D:\\seq\\shot.png", ExpectedFrameFile(scenario, 25)}});
+  ExpectOnEveryCoreCount(scenario, kSucceeded,
+                         {{u"D:\\seq\\shot.png", ExpectedFrameFile(scenario, 25)}});
 }
 
 TEST(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {
@@ -326,7 +359,7 @@ TEST(ExportFrameSequenceTest, FramesThatShareOneNameEndWithTheLastFrame) {
     scenario.frameCount = 16;
     scenario.numberFormat = format;
     const std::u16string name = std::u16string(u"D:\\seq\\shot") + format + u".png";
-    ExpectOnEveryCoreCount(scenario, true, {{name, ExpectedFrameFile(scenario, 15)}});
+    ExpectOnEveryCoreCount(scenario, kSucceeded, {{name, ExpectedFrameFile(scenario, 15)}});
   }
 }
 
@@ -354,7 +387,7 @@ TEST(ExportFrameSequenceTest, FrameNamedLikeADeviceFailsBeforeItIsSaved) {
     scenario.savePath = c.savePath;
     scenario.numberFormat = c.format;
     EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(1, 5));
-    ExpectOnEveryCoreCount(scenario, false, {});
+    ExpectOnEveryCoreCount(scenario, FailedExport(0, {FrameNameReason::deviceName}), {});
     const ExportRun run = RunExportOn(1, scenario);
     EXPECT_EQ(std::count_if(run.writerCalls.begin(), run.writerCalls.end(),
                             [](const std::string& call) { return call.starts_with("Save"); }),
@@ -384,17 +417,21 @@ TEST(ExportFrameSequenceTest, SettingsAreReadAnewForEveryFrame) {
           std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u".png"] =
         ExpectedFrameFile(notDividing, i);
   }
-  ExpectOnEveryCoreCount(scenario, true, files);
+  ExpectOnEveryCoreCount(scenario, kSucceeded, files);
 }
 
 TEST(ExportFrameSequenceTest, SizesTheWriterCannotTakeFailTheFirstFrame) {
   struct Case {
     int width;
     int height;
+    FrameSaveResult result;
   };
   // Too many bytes for one buffer, negative, empty (GDI+ refuses an empty
-  // bitmap), and more than the fake's memory.
-  const Case cases[] = {{536870912, 1}, {-5, 70000}, {2, -3}, {0, 3}, {3, 0}, {4096, 4096}};
+  // bitmap), and more than the fake's memory: all for want of memory.
+  const FrameSaveResult noBuffer = FrameSaveResult::bufferNotAllocated;
+  const FrameSaveResult noBitmap = FrameSaveResult::bitmapNotCreated;
+  const Case cases[] = {{536870912, 1, noBuffer}, {-5, 70000, noBuffer}, {2, -3, noBuffer},
+                        {0, 3, noBitmap},         {3, 0, noBitmap},      {4096, 4096, noBuffer}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     ExportScenario scenario;
@@ -402,7 +439,7 @@ TEST(ExportFrameSequenceTest, SizesTheWriterCannotTakeFailTheFirstFrame) {
     scenario.height = c.height;
     scenario.frameCount = 3;
     EXPECT_EQ(RunReferenceExport(scenario).hostCalls, CallsOfFrames(1, 3));
-    ExpectOnEveryCoreCount(scenario, false, {});
+    ExpectOnEveryCoreCount(scenario, FailedExport(0, {c.result, kErrorNotEnoughMemory}), {});
   }
 }
 
@@ -415,7 +452,7 @@ TEST(ExportFrameSequenceTest, NoFramesMeansNoCallsAndSuccessWhateverElseIsWrong)
       scenario.numberFormat = usable ? u"_%05d" : u"%s";
       if (!usable) scenario.savePath = std::u16string(5000, u'a');
       const ExportRun run = RunExportOn(4, scenario);
-      EXPECT_TRUE(run.result);
+      EXPECT_EQ(run.outcome, kSucceeded);
       EXPECT_TRUE(run.hostCalls.empty());
       EXPECT_TRUE(run.writerCalls.empty());
     }
@@ -427,16 +464,31 @@ TEST(ExportFrameSequenceTest, UnusableFormatOrPathRefusesTheJobBeforeAnyCall) {
   struct Refusal {
     std::u16string format;
     std::u16string savePath;
+    FrameNameReason reason;
+    std::uint32_t lastError;  // what the entry point leaves
   };
+  const FrameNameReason refused = FrameNameReason::refusedNumberFormat;
+  const FrameNameReason character = FrameNameReason::characterNotAllowed;
+  const FrameNameReason component = FrameNameReason::componentNotAllowed;
+  const std::u16string shot = directory + u"shot.png";
   const Refusal refusals[] = {
-      {u"%s", directory + u"shot.png"},
-      {u"%n", directory + u"shot.png"},
-      {u"_%05d%d", directory + u"shot.png"},
-      {u"_%*d", directory + u"shot.png"},
-      {u"_%05", directory + u"shot.png"},
-      {u"_%05d", std::u16string(4096, u'a')},
-      {u"_%05d", directory + std::u16string(260, u'b') + u".png"},
-      {u"_%05d", directory + u"shot." + std::u16string(259, u'e')},
+      {u"%s", shot, refused, kErrorInvalidName},
+      {u"%n", shot, refused, kErrorInvalidName},
+      {u"_%05d%d", shot, refused, kErrorInvalidName},
+      {u"_%*d", shot, refused, kErrorInvalidName},
+      {u"_%05", shot, refused, kErrorInvalidName},
+      // Frames that would leave the folder, or name no file.
+      {u"%d\\..\\..\\out", shot, component, kErrorInvalidName},
+      {u"\\..\\%d", shot, component, kErrorInvalidName},
+      {u"_%05d:x", shot, character, kErrorInvalidName},
+      {u"a*b%d", shot, character, kErrorInvalidName},
+      {u"a|%d", shot, character, kErrorInvalidName},
+      {u"_%05d", std::u16string(4096, u'a'), FrameNameReason::savePathTooLong,
+       kErrorFileNameExceedsRange},
+      {u"_%05d", directory + std::u16string(260, u'b') + u".png", FrameNameReason::baseNameTooLong,
+       kErrorFileNameExceedsRange},
+      {u"_%05d", directory + u"shot." + std::u16string(259, u'e'),
+       FrameNameReason::extensionTooLong, kErrorFileNameExceedsRange},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(testing::Message() << Narrow(r.format) << " on a path of " << r.savePath.size());
@@ -444,7 +496,8 @@ TEST(ExportFrameSequenceTest, UnusableFormatOrPathRefusesTheJobBeforeAnyCall) {
     scenario.numberFormat = r.format;
     scenario.savePath = r.savePath;
     const ExportRun run = RunExportOn(4, scenario);
-    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.outcome, FailedExport(std::nullopt, {r.reason}));
+    EXPECT_EQ(SystemErrorOfExport(run.outcome), r.lastError);
     EXPECT_TRUE(run.hostCalls.empty());
     EXPECT_TRUE(run.writerCalls.empty());
   }
@@ -457,17 +510,17 @@ TEST(ExportFrameSequenceTest, PathThatCannotBeHeldWholeFailsTheFrame) {
   scenario.frameCount = 1;
   scenario.savePath = std::u16string(4084, u'd') + u"\\shot";
   const ExportRun fits = RunExportOn(1, scenario);
-  EXPECT_TRUE(fits.result);
+  EXPECT_EQ(fits.outcome, kSucceeded);
   EXPECT_EQ(fits.files.size(), 1u);
   scenario.numberFormat = u"_%06d";
-  ExpectOnEveryCoreCount(scenario, false, {});
+  ExpectOnEveryCoreCount(scenario, FailedExport(0, {FrameNameReason::framePathTooLong}), {});
 }
 
 TEST(ExportFrameSequenceTest, TemporaryNamesThatAreTakenAreSkipped) {
   ExportScenario scenario;
   scenario.frameCount = 6;
   scenario.arrange = [] { fakeWriter.faults.namesTakenBeforeCreating = 5; };
-  ExpectOnEveryCoreCount(scenario, true, FramesWritten(scenario, 6));
+  ExpectOnEveryCoreCount(scenario, kSucceeded, FramesWritten(scenario, 6));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // frame writer: sizes (also 0, negative and huge), frame counts, save paths,
 // number formats, null frames, aborts, files in the way and writer faults at
 // arbitrary frames. The export, on any number of cores, must end exactly as
-// the reference export (written the simple way) does: the same result and
-// the same files, nothing left over, and the same host calls when the
-// export succeeds; when a frame fails, a parallel export may learn of it a
+// the reference export (written the simple way) does: the same outcome (the
+// failed frame, its reason and system error code) and the same files, nothing left over, and the
+// same host calls when the export succeeds; when a frame fails, a parallel export may learn of it a
 // few frames late, so its calls must continue the reference's in frame
 // order.
 //
@@ -31,8 +31,15 @@ const ExportRun* exportRun = nullptr;
 
 void Describe(const char* name, const ExportRun* run) {
   if (run == nullptr) return;
-  std::fprintf(stderr, "%s: result %d, %zu host calls, %d frames fetched%s%s\n", name, run->result,
-               run->hostCalls.size(), run->framesFetched,
+  // No string is built here: under ThreadSanitizer only this file counts
+  // coverage, and a string function instantiated here would be the one the
+  // export's threads call too.
+  const ExportOutcome& outcome = run->outcome;
+  std::fprintf(stderr, "%s: end %d, failed frame %d, reason %zu, last error %u\n", name,
+               static_cast<int>(outcome.end), outcome.failedFrame.value_or(-1),
+               outcome.failure.reason.index(), SystemErrorOfExport(outcome));
+  std::fprintf(stderr, "  %zu host calls, %d frames fetched%s%s\n", run->hostCalls.size(),
+               run->framesFetched,
                run->leftovers.empty() ? "" : ", left over: ", run->leftovers.c_str());
   std::fputs(DescribeFakeFiles(run->files, "  ").c_str(), stderr);
   if (std::getenv("EXPORT_FUZZER_CALLS") != nullptr) {
@@ -214,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExportRun run = RunExportOn(coresOfRun, scenario);
     exportRun = &run;
     Check(run.leftovers.empty(), "the export left something behind");
-    Check(run.result == reference.result, "the results differ");
+    Check(run.outcome == reference.outcome, "the outcomes differ");
     Check(run.files == reference.files, "the files differ");
     const auto& first = reference.hostCalls;
     const auto& second = run.hostCalls;

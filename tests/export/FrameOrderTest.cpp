@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -19,7 +20,9 @@ namespace {
 //   submit 0-3           takes a free slot for each frame and submits it
 //   no free slot         every slot is in flight, and more may be fetched
 //   stop fetching        no more frames may be fetched
-//   fail 4 unsubmitted   the frame fails on the host's thread, unsubmitted
+//   fail 4 unsubmitted: not delivered
+//                        the frame fails on the host's thread, unsubmitted,
+//                        for the reason after the colon (see kReasons)
 //   take a slot          takes a slot for a frame still being fetched, then
 //   submit 4 into it
 //   convert 4 into it in 3 bands
@@ -31,19 +34,54 @@ namespace {
 //                        and no other ("steps:" alone: none)
 //   host's steps: convert 4 band 1
 //                        every band that the host's thread may take now
-//   encoded 2 | encoding 2 fails | moved 0 | move 0 fails | removed 2
-//   converted 4 band 0   a step handed out before has been carried out
+//   encoded 2 | encoding 2 fails: disk full | moved 0 | move 0 fails: held
+//   removed 2 | converted 4 band 0
+//                        a step handed out before has been carried out; a
+//                        failure says why
 //   converting | converted
 //                        a band of the conversion is still to be taken or
 //                        converted, or none is
-//   done, succeeded | done, failed
-//                        every frame is done, and the export's result
+//   done, succeeded | done, frame 2 failed: disk full
+//                        every frame is done, and how the export ended
 //   not done             more frames may still come, or some are in flight
 struct Script {
   const char* what;
   int slots;
   const char* lines;
 };
+
+// The reasons a script's failures name: a few of each kind, so that a
+// script shows whose reason the export keeps.
+const struct {
+  const char* name;
+  FrameFailure failure;
+} kReasons[] = {
+    {"disk full", {FrameSaveResult::saveFailed, 112}},
+    {"write fault", {FrameSaveResult::saveFailed, kErrorWriteFault}},
+    {"no temporary file", {FrameSaveResult::temporaryFileNotCreated, 3}},
+    {"held", {FrameSaveResult::renameRefused, 32}},
+    {"not delivered", {FrameNotDelivered{}}},
+    {"device name", {FrameNameReason::deviceName}},
+};
+
+// The failure named after the colon of `line`.
+FrameFailure ReasonIn(const std::string& line) {
+  const std::size_t colon = line.find(": ");
+  if (colon != std::string::npos) {
+    for (const auto& reason : kReasons) {
+      if (line.substr(colon + 2) == reason.name) return reason.failure;
+    }
+  }
+  ADD_FAILURE() << "the line names no reason the runner knows";
+  return {};
+}
+
+const char* ReasonName(const FrameFailure& failure) {
+  for (const auto& reason : kReasons) {
+    if (reason.failure == failure) return reason.name;
+  }
+  return "?";
+}
 
 const char* KindName(FrameStepKind kind) {
   switch (kind) {
@@ -65,7 +103,7 @@ class ScriptRunner {
     if (std::sscanf(line.c_str(), "convert %d into it in %d bands", &first, &last) == 2) {
       StartConversion(&order_, first, takenSlot_, last);
     } else if (std::sscanf(line.c_str(), "converted %d band %d", &first, &last) == 2) {
-      Finish(FrameStepKind::convertBand, first, true, last);
+      Finish(FrameStepKind::convertBand, first, {}, last);
     } else if (line == "converting" || line == "converted") {
       EXPECT_EQ(ConversionUnderWay(order_), line == "converting");
     } else if (line.starts_with("host's steps:")) {
@@ -84,32 +122,46 @@ class ScriptRunner {
     } else if (line == "stop fetching") {
       EXPECT_FALSE(MayFetchMoreFrames(order_));
     } else if (std::sscanf(line.c_str(), "fail %d unsubmitted", &first) == 1) {
-      FailFrameBeforeSubmitting(&order_, first);
+      FailFrameBeforeSubmitting(&order_, first, ReasonIn(line));
     } else if (line == "close") {
       NoMoreFrames(&order_);
     } else if (line.starts_with("steps:")) {
       EXPECT_EQ(TakeEveryStep("steps:", NextFrameStep), line);
     } else if (std::sscanf(line.c_str(), "encoded %d", &first) == 1) {
-      Finish(FrameStepKind::encode, first, true);
+      Finish(FrameStepKind::encode, first, {});
     } else if (std::sscanf(line.c_str(), "encoding %d fails", &first) == 1) {
-      Finish(FrameStepKind::encode, first, false);
+      Finish(FrameStepKind::encode, first, SaveOutcomeOf(ReasonIn(line)));
     } else if (std::sscanf(line.c_str(), "moved %d", &first) == 1) {
-      Finish(FrameStepKind::putInPlace, first, true);
+      Finish(FrameStepKind::putInPlace, first, {});
     } else if (std::sscanf(line.c_str(), "move %d fails", &first) == 1) {
-      Finish(FrameStepKind::putInPlace, first, false);
+      Finish(FrameStepKind::putInPlace, first, SaveOutcomeOf(ReasonIn(line)));
     } else if (std::sscanf(line.c_str(), "removed %d", &first) == 1) {
-      Finish(FrameStepKind::removeTemporaryFile, first, true);
+      Finish(FrameStepKind::removeTemporaryFile, first, {});
     } else if (line == "not done") {
       EXPECT_FALSE(AllFramesDone(order_));
-    } else if (line == "done, succeeded" || line == "done, failed") {
+    } else if (line.starts_with("done, ")) {
       EXPECT_TRUE(AllFramesDone(order_));
-      EXPECT_EQ(ExportSucceeded(order_), line == "done, succeeded");
+      EXPECT_EQ("done, " + Described(OutcomeOfFrames(order_)), line);
     } else {
       ADD_FAILURE() << "the script has a line the runner does not know";
     }
   }
 
  private:
+  static FrameSaveOutcome SaveOutcomeOf(const FrameFailure& failure) {
+    const FrameSaveResult* const result = std::get_if<FrameSaveResult>(&failure.reason);
+    EXPECT_NE(result, nullptr) << "a writer's step fails only for a writer's reason";
+    return {result != nullptr ? *result : FrameSaveResult::saveFailed, failure.systemError};
+  }
+
+  // As a script's "done, " line reads it.
+  static std::string Described(const ExportOutcome& outcome) {
+    if (outcome.end == ExportEnd::succeeded) return "succeeded";
+    if (outcome.end != ExportEnd::failed || !outcome.failedFrame) return "?";
+    return "frame " + std::to_string(*outcome.failedFrame) +
+           " failed: " + ReasonName(outcome.failure);
+  }
+
   SlotIndex TakeSlot() {
     EXPECT_TRUE(MayFetchMoreFrames(order_));
     const std::optional<SlotIndex> slot = TakeFreeSlot(&order_);
@@ -139,10 +191,10 @@ class ScriptRunner {
     return taken;
   }
 
-  void Finish(FrameStepKind kind, int frame, bool succeeded, int band = 0) {
+  void Finish(FrameStepKind kind, int frame, const FrameSaveOutcome& outcome, int band = 0) {
     const auto step = underWay_.find({kind, frame, band});
     ASSERT_NE(step, underWay_.end()) << KindName(kind) << " " << frame << " was not handed out";
-    FinishFrameStep(&order_, step->second, succeeded);
+    FinishFrameStep(&order_, step->second, outcome);
     underWay_.erase(step);
   }
 
@@ -266,11 +318,11 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          close
          // Frames are written beside others until one fails: it is written
          // again alone, and only then does its failure count.
-         encoding 2 fails
+         encoding 2 fails: disk full
          steps: encode 2
-         encoding 2 fails
+         encoding 2 fails: write fault
          steps:
-         done, failed
+         done, frame 2 failed: write fault
        )"},
       {"a frame that fails before it is submitted: the frames before it are written", 4,
        R"(
@@ -278,7 +330,7 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          steps: encode 0, encode 1, encode 2
          encoded 2
          encoded 1
-         fail 3 unsubmitted
+         fail 3 unsubmitted: not delivered
          stop fetching
          steps:
          close
@@ -289,19 +341,19 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          moved 1
          steps: move 2
          moved 2
-         done, failed
+         done, frame 3 failed: not delivered
        )"},
       {"so are those waiting to be written alone", 4,
        R"(
          submit 0-2
          steps: encode 0, encode 1, encode 2
-         encoding 0 fails
+         encoding 0 fails: disk full
          encoded 1
          encoded 2
          steps: remove 1, remove 2
          removed 1
          removed 2
-         fail 3 unsubmitted
+         fail 3 unsubmitted: device name
          close
          steps: encode 0
          encoded 0
@@ -315,7 +367,7 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          encoded 2
          steps: move 2
          moved 2
-         done, failed
+         done, frame 3 failed: device name
        )"},
       {"a failed move: the later frames' temporary files go, encoded or not", 4,
        R"(
@@ -324,17 +376,17 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          encoded 0
          encoded 1
          steps: move 0
-         move 0 fails
+         move 0 fails: held
          stop fetching
          steps: remove 1
          encoded 2
          steps: remove 2
          removed 1
-         encoding 3 fails
+         encoding 3 fails: disk full
          steps:
          removed 2
          close
-         done, failed
+         done, frame 0 failed: held
        )"},
       {"a frame fetched while an earlier one failed is not written", 3,
        R"(
@@ -344,13 +396,28 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          encoded 0
          encoded 1
          steps: move 0
-         move 0 fails
+         move 0 fails: held
          submit 2 into it
          steps: remove 1
          removed 1
          steps:
          close
-         done, failed
+         done, frame 0 failed: held
+       )"},
+      {"an earlier frame's failure, learnt of after a later frame's, is the export's", 3,
+       R"(
+         submit 0-1
+         steps: encode 0, encode 1
+         fail 2 unsubmitted: not delivered
+         stop fetching
+         encoded 1
+         encoded 0
+         steps: move 0
+         moved 0
+         steps: move 1
+         move 1 fails: held
+         close
+         done, frame 1 failed: held
        )"},
       {"a later frame's failure, learnt of after an earlier frame's, changes nothing", 4,
        R"(
@@ -362,13 +429,13 @@ TEST(FrameOrderTest, FailedFrameEndsTheExportWithTheFramesBeforeItInPlace) {
          encoded 1
          encoded 2
          steps: move 1
-         move 1 fails
-         fail 3 unsubmitted
+         move 1 fails: held
+         fail 3 unsubmitted: not delivered
          steps: remove 2
          removed 2
          steps:
          close
-         done, failed
+         done, frame 1 failed: held
        )"},
   });
 }
@@ -380,7 +447,7 @@ TEST(FrameOrderTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoIsEveryLa
          submit 0-3
          steps: encode 0, encode 1, encode 2, encode 3
          encoded 2
-         encoding 1 fails
+         encoding 1 fails: disk full
          encoded 0
          // Unwanted temporary files go first, for the room they take.
          steps: remove 2, move 0
@@ -416,7 +483,7 @@ TEST(FrameOrderTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoIsEveryLa
        R"(
          submit 0-2
          steps: encode 0, encode 1, encode 2
-         encoding 0 fails
+         encoding 0 fails: disk full
          steps:
          encoded 1
          steps: remove 1
@@ -426,17 +493,17 @@ TEST(FrameOrderTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoIsEveryLa
          steps:
          removed 2
          steps: encode 0
-         encoding 0 fails
+         encoding 0 fails: no temporary file
          stop fetching
          steps:
          close
-         done, failed
+         done, frame 0 failed: no temporary file
        )"},
       {"a frame saved beside others before the failed one counts", 3,
        R"(
          submit 0-2
          steps: encode 0, encode 1, encode 2
-         encoding 1 fails
+         encoding 1 fails: disk full
          steps:
          encoded 0
          steps: move 0
@@ -462,13 +529,13 @@ TEST(FrameOrderTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoIsEveryLa
          steps: encode 0, encode 1, encode 2
          encoded 0
          steps: move 0
-         move 0 fails
-         encoding 1 fails
+         move 0 fails: held
+         encoding 1 fails: disk full
          steps:
-         encoding 2 fails
+         encoding 2 fails: disk full
          steps:
          close
-         done, failed
+         done, frame 0 failed: held
        )"},
   });
 }
@@ -509,7 +576,7 @@ TEST(FrameOrderTest, BandsOfTheFrameBeingConvertedComeBeforeEveryOtherStep) {
        R"(
          submit 0-1
          steps: encode 0, encode 1
-         encoding 0 fails
+         encoding 0 fails: disk full
          encoded 1
          take a slot
          convert 2 into it in 2 bands
@@ -579,8 +646,8 @@ TEST(FrameOrderTest, EarlierFrameThatFailsBesideOthersMovesTheStartBack) {
        R"(
          submit 0-3
          steps: encode 0, encode 1, encode 2, encode 3
-         encoding 3 fails
-         encoding 1 fails
+         encoding 3 fails: disk full
+         encoding 1 fails: disk full
          encoded 2
          steps: remove 2
          removed 2
@@ -606,8 +673,8 @@ TEST(FrameOrderTest, EarlierFrameThatFailsBesideOthersMovesTheStartBack) {
        R"(
          submit 0-3
          steps: encode 0, encode 1, encode 2, encode 3
-         encoding 1 fails
-         encoding 3 fails
+         encoding 1 fails: disk full
+         encoding 3 fails: disk full
          encoded 2
          steps: remove 2
          removed 2

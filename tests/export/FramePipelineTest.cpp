@@ -23,6 +23,7 @@
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PrintExportOutcome.h"
 #include "tests/support/WatchedThreads.h"
 
 namespace {
@@ -61,22 +62,24 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
   struct Case {
     const char* missing;
     std::function<void()> arrange;
-    bool result;
+    ExportOutcome outcome;
     int peakSaves;
     int threadsStarted;
     int threadsAllowed = kAnyNumberOfThreads;
   };
   const Case cases[] = {
-      {"GDI+ does not start", [] { fakeWriter.faults.startupFails = true; }, false, 0, 0},
+      {"GDI+ does not start", [] { fakeWriter.faults.startupFails = true; },
+       FailedExport(0, {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory}), 0, 0},
       {"no PNG encoder",
        [] {
          fakeWriter.encoders = {{u"image/bmp", 1}};
        },
-       false, 0, 0},
-      {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, true, 1, 0},
-      {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; }, false, 0, 0},
-      {"no thread", {}, true, 1, 0, 0},
-      {"a single thread", {}, true, 1, 1, 1},
+       FailedExport(0, {FrameSaveResult::encoderNotFound, kErrorNotFound}), 0, 0},
+      {"a single buffer", [] { fakeWriter.faults.buffersAllowed = 1; }, {}, 1, 0},
+      {"no buffer at all", [] { fakeWriter.faults.buffersAllowed = 0; },
+       FailedExport(0, {FrameSaveResult::bufferNotAllocated, kErrorNotEnoughMemory}), 0, 0},
+      {"no thread", {}, {}, 1, 0, 0},
+      {"a single thread", {}, {}, 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -86,8 +89,8 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
     const ExportRun reference = RunReferenceExport(scenario);
     threadFaults = {.threadsAllowed = c.threadsAllowed};
     const ExportRun run = RunExportOn(8, scenario, kThreadsShortOfResources);
-    EXPECT_EQ(reference.result, c.result);
-    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(reference.outcome, c.outcome);
+    EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(run.hostCalls, reference.hostCalls);
     EXPECT_TRUE(run.files == reference.files);
     EXPECT_LE(run.peakSavesRunning, c.peakSaves);
@@ -97,14 +100,15 @@ TEST(FramePipelineTest, WhatCannotBeHadLeavesTheFramesToBeWrittenOneAtATime) {
 }
 
 // Without its lock the export cannot start: it fails before it asks the
-// host for anything, and leaves nothing.
+// host for anything, for want of memory, and leaves nothing.
 TEST(FramePipelineTest, ExportWithoutItsLockFailsBeforeAnyFrame) {
   ExportScenario scenario;
   scenario.frameCount = 8;
   threadFaults = {.lockFails = true};
   const ExportRun run = RunExportOn(8, scenario, kThreadsShortOfResources);
   threadFaults = {};
-  EXPECT_FALSE(run.result);
+  EXPECT_EQ(run.outcome, FailedExport(std::nullopt, {.reason = PipelineNotStarted{}}));
+  EXPECT_EQ(SystemErrorOfExport(run.outcome), kErrorNotEnoughMemory);
   EXPECT_TRUE(run.hostCalls.empty());
   EXPECT_TRUE(run.files.empty());
   EXPECT_EQ(run.leftovers, "");
@@ -286,14 +290,18 @@ TEST(FramePipelineTest, FrameThatFailsBesideOthersIsWrittenAgainAloneAndSoAreThe
     EXPECT_EQ(SavesAtTheGate(), Frames{});
 
     const ExportRun& run = exporting.Finish();
-    // Written alone, the frame fails only when it fails alone too.
+    // Written alone, the frame fails only when it fails alone too, and
+    // then for the reason of its attempt alone (the device's error), not
+    // for the full disk beside the others.
     ExportScenario alone = scenario;
     alone.arrange = [failsAlone] {
       if (failsAlone) fakeWriter.faults.saveFailsForFrames = {1};
     };
     const ExportRun reference = RunReferenceExport(alone);
-    EXPECT_EQ(reference.result, !failsAlone);
-    EXPECT_EQ(run.result, reference.result);
+    EXPECT_EQ(reference.outcome,
+              failsAlone ? FailedExport(1, {FrameSaveResult::saveFailed, kFakeErrorIoDevice})
+                         : ExportOutcome{});
+    EXPECT_EQ(run.outcome, reference.outcome);
     EXPECT_EQ(run.files, reference.files);
     EXPECT_EQ(run.leftovers, "");
   }
@@ -340,7 +348,7 @@ TEST(FramePipelineTest, FramesAreConvertedWholeInBandsSharedWithTheWorkers) {
     EXPECT_TRUE(WaitUntilStill());
     noBandLeft();
   }
-  EXPECT_TRUE(CloseFramePipeline(&pipeline));
+  EXPECT_EQ(CloseFramePipeline(&pipeline), ExportOutcome{});
   EXPECT_EQ(WatchedThreadsLeft(), 0);
 }
 
@@ -368,7 +376,7 @@ TEST(FramePipelineTest, FrameSubmittedWhileTheWorkersWaitIsTakenAtOnce) {
   EXPECT_EQ(SavesAtTheGate(), (Frames{0}));
 
   OpenSaveGate();
-  EXPECT_TRUE(CloseFramePipeline(&pipeline));
+  EXPECT_EQ(CloseFramePipeline(&pipeline), ExportOutcome{});
   EXPECT_EQ(fakeWriter.files.count(DefaultFramePath(0)), 1u);
   EXPECT_EQ(FakeWriterLeftovers(), "");
 }

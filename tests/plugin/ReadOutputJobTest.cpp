@@ -79,8 +79,9 @@ TEST(ReadOutputJob, AHostThatChangesItsRecordChangesNothing) {
     record = MakeFakeHostRecord(savePathOfRecord);
     fakeHost.onGetFrame = ChangeTheRecord;
 
-    EXPECT_TRUE(
-        ExportFrameSequence(ReadOutputJob(&record, &fakeHost.settings), MakeFakeMachine(cores)));
+    EXPECT_EQ(
+        ExportFrameSequence(ReadOutputJob(&record, &fakeHost.settings), MakeFakeMachine(cores)),
+        ExportOutcome{});
     EXPECT_EQ(FakeWriterLeftovers(), "");
     EXPECT_EQ(fakeHost.calls, unchanged.hostCalls);
     EXPECT_TRUE(fakeWriter.files == unchanged.files);

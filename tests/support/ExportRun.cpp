@@ -11,7 +11,7 @@
 namespace {
 
 ExportRun RunScenario(const ExportScenario& scenario,
-                      const std::function<bool(const ExportJob&)>& runExport) {
+                      const std::function<ExportOutcome(const ExportJob&)>& runExport) {
   ResetFakeFrameWriter();
   fakeWriter.files = scenario.filesBefore;
   ResetFakeHost(scenario.width, scenario.height, scenario.frameCount);
@@ -21,7 +21,8 @@ ExportRun RunScenario(const ExportScenario& scenario,
 
   ExportRun run;
   try {
-    run.result = runExport(MakeFakeHostJob(scenario.savePath.c_str()));
+    run.outcome = runExport(MakeFakeHostJob(scenario.savePath.c_str()));
+    run.result = run.outcome.end != ExportEnd::failed;
   } catch (const HostCallbackException&) {
     run.threw = true;
   }

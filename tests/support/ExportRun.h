@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportOutcome.h"
 #include "export/WorkerThreads.h"
 #include "tests/support/FakeFrameWriter.h"
 
@@ -22,8 +23,9 @@ struct ExportScenario {
 };
 
 struct ExportRun {
-  bool result = false;
-  bool threw = false;  // a HostCallbackException left the export
+  ExportOutcome outcome;
+  bool result = false;  // the entry point's: the export did not fail
+  bool threw = false;   // a HostCallbackException left the export
   std::vector<std::string> hostCalls;
   FakeFiles files;
   int framesFetched = 0;

@@ -202,7 +202,8 @@ std::unique_lock<std::mutex> EnterEncoder() {
   return oneAtATime ? std::unique_lock(fakeWriter.encoderLock) : std::unique_lock<std::mutex>();
 }
 
-std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder) {
+std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* encoder,
+                              std::uint32_t* systemError) {
   const std::unique_lock<std::mutex> inEncoder = EnterEncoder();
   const auto* object = static_cast<const FakeBitmap*>(bitmap);
   std::chrono::microseconds saveTime{0};
@@ -234,9 +235,18 @@ std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* enco
   const Lock lock(fakeWriter.mutex);
   --fakeWriter.savesRunning;
   FakeWriterFaults& faults = fakeWriter.faults;
-  if (faults.saveStatus != kGdiplusOk || faults.saveFailsForFrames.count(frameNumber) != 0 ||
-      faults.firstSaveFailsForFrames.erase(frameNumber) != 0) {
-    return faults.saveStatus != kGdiplusOk ? faults.saveStatus : 7;  // Win32Error
+  // GDI+ failing of itself, with no system call failing.
+  if (faults.saveStatus != kGdiplusOk) {
+    *systemError = 0;
+    return faults.saveStatus;
+  }
+  if (faults.firstSaveFailsForFrames.erase(frameNumber) != 0) {
+    *systemError = kFakeErrorDiskFull;
+    return 7;  // Win32Error
+  }
+  if (faults.saveFailsForFrames.count(frameNumber) != 0) {
+    *systemError = kFakeErrorIoDevice;
+    return 7;
   }
   const std::uint64_t used = BytesOnDisk() - fakeWriter.files[path].pixels.size() * 4;
   const std::uint64_t room = faults.diskBytes > used ? (faults.diskBytes - used) / 4 : 0;
@@ -245,18 +255,22 @@ std::int32_t SaveBitmapToFile(void* bitmap, void* file, const EncoderClsid* enco
     saved.pixels.resize(partly ? std::min<std::size_t>(room, saved.pixels.size() / 2) : room);
     saved.complete = false;
     fakeWriter.files[path] = saved;
+    *systemError = kFakeErrorDiskFull;
     return 7;
   }
   fakeWriter.files[path] = saved;
   return kGdiplusOk;
 }
 
-NewFileResult CreateTemporaryFile(const char16_t* path, void** file) {
+NewFileResult CreateTemporaryFile(const char16_t* path, void** file, std::uint32_t* systemError) {
   const Lock lock(fakeWriter.mutex);
   Record("CreateTemporaryFile " + Shown(path));
   fakeWriter.temporaryPathsTried.push_back(path);
   if (!IsTemporaryName(path)) Violation("new file " + Shown(path) + " is not a temporary name");
-  if (fakeWriter.faults.createNewFileFails) return NewFileResult::failed;
+  if (fakeWriter.faults.createNewFileFails) {
+    *systemError = kFakeErrorPathNotFound;
+    return NewFileResult::failed;
+  }
   if (fakeWriter.faults.namesTakenBeforeCreating > 0) {
     --fakeWriter.faults.namesTakenBeforeCreating;
     return NewFileResult::nameTaken;
@@ -279,29 +293,43 @@ LastingObstacle LastingObstacleAt(const char16_t* path) {
 
 // As Windows answers: a folder or a read-only file at the name refuses the
 // rename with access denied, as a file that another program holds does.
-RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics) {
+RenameResult RenameFileOver(void* file, const char16_t* path, bool posixSemantics,
+                            std::uint32_t* systemError) {
   const Lock lock(fakeWriter.mutex);
   FakeOpenFile* const open = AsOpenFile(file);
   Record(std::string("Rename ") + (posixSemantics ? "POSIX " : "plain ") + Shown(open->path) +
          " -> " + Shown(path));
   FakeWriterFaults& faults = fakeWriter.faults;
-  if (posixSemantics && faults.posixRenameUnsupported) return RenameResult::notSupported;
-  if (posixSemantics && faults.posixRenameAccessDenied) return RenameResult::accessDenied;
+  if (posixSemantics && faults.posixRenameUnsupported) {
+    *systemError = kFakeErrorInvalidParameter;
+    return RenameResult::notSupported;
+  }
+  if (posixSemantics && faults.posixRenameAccessDenied) {
+    *systemError = kFakeErrorAccessDenied;
+    return RenameResult::accessDenied;
+  }
   FakeFiles& files = fakeWriter.files;
   const auto source = files.find(open->path);
   if (source == files.end()) {
     Violation("rename of " + Shown(open->path) + ", which does not exist");
+    *systemError = kFakeErrorFileNotFound;
     return RenameResult::failed;
   }
   if (!source->second.complete) Violation("a partly written file put under " + Shown(path));
-  if (faults.renameFailsOnto.count(path) != 0) return RenameResult::failed;
+  // As when the folder went away under the export.
+  if (faults.renameFailsOnto.count(path) != 0) {
+    *systemError = kFakeErrorPathNotFound;
+    return RenameResult::failed;
+  }
   const auto refusals = faults.renameRefusalsOnto.find(path);
   if (refusals != faults.renameRefusalsOnto.end() && refusals->second > 0) {
     --refusals->second;
+    *systemError = kFakeErrorAccessDenied;
     return RenameResult::accessDenied;
   }
   const auto target = files.find(path);
   if (target != files.end() && (target->second.isFolder || target->second.readOnly)) {
+    *systemError = kFakeErrorAccessDenied;
     return RenameResult::accessDenied;
   }
   FakeFile moved = std::move(source->second);
@@ -330,9 +358,13 @@ void Pause(int milliseconds) {
   fakeWriter.pauses.push_back(milliseconds);
 }
 
-bool DrawRandomNumber(std::uint32_t* number) {
+// RtlGenRandom gives no error code of its own.
+bool DrawRandomNumber(std::uint32_t* number, std::uint32_t* systemError) {
   const Lock lock(fakeWriter.mutex);
-  if (fakeWriter.faults.randomNumberFails) return false;
+  if (fakeWriter.faults.randomNumberFails) {
+    *systemError = 0;
+    return false;
+  }
   if (!fakeWriter.randomNumbers.empty()) {
     *number = fakeWriter.randomNumbers.front();
     fakeWriter.randomNumbers.pop_front();

@@ -37,6 +37,15 @@ struct FakeEncoder {
   std::uint32_t id;  // stands for the CLSID, in its first field
 };
 
+// The error codes that Windows gives for what the fake is told to do
+// wrong, as the writer's platform calls report them.
+inline constexpr std::uint32_t kFakeErrorFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kFakeErrorPathNotFound = 3;       // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t kFakeErrorAccessDenied = 5;       // ERROR_ACCESS_DENIED
+inline constexpr std::uint32_t kFakeErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+inline constexpr std::uint32_t kFakeErrorDiskFull = 112;         // ERROR_DISK_FULL
+inline constexpr std::uint32_t kFakeErrorIoDevice = 1117;        // ERROR_IO_DEVICE
+
 // What the fake is told to do wrong; everything succeeds by default. Frames
 // are told apart by the number that MakeTestFrame puts in their first pixel.
 struct FakeWriterFaults {
@@ -50,16 +59,17 @@ struct FakeWriterFaults {
   std::int32_t bitmapStatus = kGdiplusOk;
   bool encoderListAllocationFails = false;
   std::int32_t encoderListStatus = kGdiplusOk;
-  std::int32_t saveStatus = kGdiplusOk;  // for every save
+  std::int32_t saveStatus = kGdiplusOk;  // for every save, with no system error code
+  // The saves of these fail with an I/O device error.
   std::set<int> saveFailsForFrames{};
   // Only the first save of these fails, as on a disk that other frames'
-  // files fill for a moment.
+  // files fill for a moment: disk full.
   std::set<int> firstSaveFailsForFrames{};
-  std::set<int> savePartlyThenFailsForFrames{};  // writes half the file, then fails
-  bool createNewFileFails = false;               // as in a folder that does not exist
+  std::set<int> savePartlyThenFailsForFrames{};  // writes half the file, then: disk full
+  bool createNewFileFails = false;               // path not found, as in a folder that is gone
   bool randomNumberFails = false;                // the system gives no random number
   int namesTakenBeforeCreating = 0;              // so many CREATE_NEW calls find a file there
-  std::set<std::u16string> renameFailsOnto{};    // renames onto these paths fail for good
+  std::set<std::u16string> renameFailsOnto{};    // path not found, for good, onto these paths
   // So many renames onto a path are refused with access denied, as while
   // another program holds the file there open.
   std::map<std::u16string, int> renameRefusalsOnto{};

@@ -8,3 +8,8 @@
 inline void PrintTo(FrameSaveResult result, std::ostream* out) {
   *out << FrameSaveResultText(result) << " (" << static_cast<int>(result) << ")";
 }
+
+inline void PrintTo(const FrameSaveOutcome& outcome, std::ostream* out) {
+  PrintTo(outcome.result, out);
+  *out << ", system error " << outcome.systemError;
+}

@@ -78,29 +78,32 @@ constexpr FrameWriterPlatform kRecorder = {
           return Note("GetImageEncoders").getEncoderList(count, byteSize, block);
         },
     .createTemporaryFile =
-        [](const char16_t* path, void** file) {
-          const NewFileResult result = Note("CreateTemporaryFile").createTemporaryFile(path, file);
+        [](const char16_t* path, void** file, std::uint32_t* systemError) {
+          const NewFileResult result =
+              Note("CreateTemporaryFile").createTemporaryFile(path, file, systemError);
           if (result == NewFileResult::created) {
             Count(&recording.files, 1);
           }
           return result;
         },
     .saveBitmapToFile =
-        [](void* bitmap, void* file, const EncoderClsid* encoder) {
-          return Note("Save").saveBitmapToFile(bitmap, file, encoder);
+        [](void* bitmap, void* file, const EncoderClsid* encoder, std::uint32_t* systemError) {
+          return Note("Save").saveBitmapToFile(bitmap, file, encoder, systemError);
         },
     .lastingObstacleAt =
         [](const char16_t* path) { return Note("LastingObstacleAt").lastingObstacleAt(path); },
     .renameFileOver =
-        [](void* file, const char16_t* path, bool posixSemantics) {
+        [](void* file, const char16_t* path, bool posixSemantics, std::uint32_t* systemError) {
           return Note(posixSemantics ? "Rename POSIX" : "Rename plain")
-              .renameFileOver(file, path, posixSemantics);
+              .renameFileOver(file, path, posixSemantics, systemError);
         },
     .closeFile = [](void* file) { Note("Close", &recording.files, -1).closeFile(file); },
     .pause =
         [](int milliseconds) { Note("Pause " + std::to_string(milliseconds)).pause(milliseconds); },
     .drawRandomNumber =
-        [](std::uint32_t* number) { return recording.platform->drawRandomNumber(number); },
+        [](std::uint32_t* number, std::uint32_t* systemError) {
+          return recording.platform->drawRandomNumber(number, systemError);
+        },
 };
 
 }  // namespace

@@ -10,35 +10,36 @@
 
 namespace {
 
-bool WriteFrames(FrameWriter* writer, const ExportJob& job, SavePathParts* parts) {
+ExportOutcome WriteFrames(FrameWriter* writer, const ExportJob& job, SavePathParts* parts) {
   for (int i = 0; i < job.frameCount; ++i) {
     job.reportProgress(i, job.frameCount);
-    if (job.isAborted()) return true;
+    if (job.isAborted()) return AbortedExport();
     const auto* const pixels = static_cast<const std::uint16_t*>(job.getFrame(i, kFrameFormatHf64));
-    if (pixels == nullptr ||
-        ComposePathOfFrame(parts, NumberFormatOf(*job.settings), i) != FrameNameReason::named) {
-      return false;
-    }
-    if (WriteOneFrame(writer, pixels, parts->path, job.settings->divideRgbByAlpha != 0) !=
-        FrameSaveResult::saved) {
-      return false;
+    if (pixels == nullptr) return FailedExport(i, {.reason = FrameNotDelivered{}});
+    const FrameNameReason named = ComposePathOfFrame(parts, NumberFormatOf(*job.settings), i);
+    if (named != FrameNameReason::named) return FailedExport(i, {.reason = named});
+    const FrameSaveOutcome written =
+        WriteOneFrame(writer, pixels, parts->path, job.settings->divideRgbByAlpha != 0);
+    if (written.result != FrameSaveResult::saved) {
+      return FailedExport(i, FailureOfFrameSave(written));
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool ReferenceExport(const ExportJob& job, const FrameWriterPlatform& platform) {
-  if (job.frameCount <= 0) return true;
+ExportOutcome ReferenceExport(const ExportJob& job, const FrameWriterPlatform& platform) {
+  if (job.frameCount <= 0) return {};
   SavePathParts parts;
-  if (SplitSavePath(job.savePath, &parts) != FrameNameReason::named ||
-      NumberFormatRefusal(parts, NumberFormatOf(*job.settings)) != FrameNameReason::named) {
-    return false;
+  FrameNameReason refusal = SplitSavePath(job.savePath, &parts);
+  if (refusal == FrameNameReason::named) {
+    refusal = NumberFormatRefusal(parts, NumberFormatOf(*job.settings));
   }
+  if (refusal != FrameNameReason::named) return FailedExport(std::nullopt, {.reason = refusal});
   FrameWriter writer;
   OpenFrameWriter(&writer, platform, job.width, job.height);
-  const bool written = WriteFrames(&writer, job, &parts);
+  const ExportOutcome outcome = WriteFrames(&writer, job, &parts);
   CloseFrameWriter(&writer);
-  return written;
+  return outcome;
 }

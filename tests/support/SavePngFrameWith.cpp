@@ -2,8 +2,8 @@
 
 #include "encode/ConvertFrameToArgb.h"
 
-FrameSaveResult WriteOneFrame(FrameWriter* writer, const std::uint16_t* frame, const char16_t* path,
-                              bool divideRgbByAlpha) {
+FrameSaveOutcome WriteOneFrame(FrameWriter* writer, const std::uint16_t* frame,
+                               const char16_t* path, bool divideRgbByAlpha) {
   std::size_t byteCount = 0;
   void* const buffer = ArgbFrameByteCount(writer->width, writer->height, &byteCount)
                            ? AllocateFrameBuffer(*writer, byteCount)
@@ -13,19 +13,19 @@ FrameSaveResult WriteOneFrame(FrameWriter* writer, const std::uint16_t* frame, c
                        static_cast<std::uint32_t*>(buffer));
   }
   TemporaryFrameFile temporary;
-  FrameSaveResult result = SaveFrameToTemporaryFile(*writer, buffer, path, &temporary);
-  if (result == FrameSaveResult::saved) result = PutFrameInPlace(writer, &temporary, path);
+  FrameSaveOutcome outcome = SaveFrameToTemporaryFile(*writer, buffer, path, &temporary);
+  if (outcome.result == FrameSaveResult::saved) outcome = PutFrameInPlace(writer, &temporary, path);
   // The bitmap that read the buffer is deleted by now.
   if (buffer != nullptr) FreeFrameBuffer(*writer, buffer);
-  return result;
+  return outcome;
 }
 
-FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
-                                 int width, int height, const char16_t* path,
-                                 bool divideRgbByAlpha) {
+FrameSaveOutcome SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
+                                  int width, int height, const char16_t* path,
+                                  bool divideRgbByAlpha) {
   FrameWriter writer;
   OpenFrameWriter(&writer, platform, width, height);
-  const FrameSaveResult result = WriteOneFrame(&writer, frame, path, divideRgbByAlpha);
+  const FrameSaveOutcome outcome = WriteOneFrame(&writer, frame, path, divideRgbByAlpha);
   CloseFrameWriter(&writer);
-  return result;
+  return outcome;
 }

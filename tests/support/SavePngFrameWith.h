@@ -14,10 +14,10 @@
 // Writes the HF64 frame (writer's width x height pixels, top row first;
 // not null) as exactly `path` through the open writer, which keeps what
 // it learns of the renames for the frames after it.
-FrameSaveResult WriteOneFrame(FrameWriter* writer, const std::uint16_t* frame, const char16_t* path,
-                              bool divideRgbByAlpha);
+FrameSaveOutcome WriteOneFrame(FrameWriter* writer, const std::uint16_t* frame,
+                               const char16_t* path, bool divideRgbByAlpha);
 
 // WriteOneFrame through a writer opened and closed for this frame alone.
-FrameSaveResult SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
-                                 int width, int height, const char16_t* path,
-                                 bool divideRgbByAlpha);
+FrameSaveOutcome SavePngFrameWith(const FrameWriterPlatform& platform, const std::uint16_t* frame,
+                                  int width, int height, const char16_t* path,
+                                  bool divideRgbByAlpha);
