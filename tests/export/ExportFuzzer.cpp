@@ -66,9 +66,13 @@ int SizeOf(std::uint8_t selector) {
   }
 }
 
+// The last five are refused: frames outside the folder, a stream,
+// characters that no name may hold.
 const char16_t* const kFormats[] = {
-    u"_%05d", u"%d",  u"",   u"frame",  u"-%03d",   u"%.0d", u"\\%d",
-    u"%x",    u".%d", u"%s", u"%0300d", u"_%05d%d", u"%%%d", u"/%02d",
+    u"_%05d",    u"%d",      u"",      u"frame", u"-%03d",
+    u"%.0d",     u"\\%d",    u"%x",    u".%d",   u"%s",
+    u"%0300d",   u"_%05d%d", u"%%%d",  u"/%02d", u"%d\\..\\..\\out",
+    u"\\..\\%d", u"_%05d:x", u"a*b%d", u"a|%d",
 };
 
 const char16_t* const kSavePaths[] = {
