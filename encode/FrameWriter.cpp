@@ -164,15 +164,15 @@ FrameSaveOutcome SaveFrameToTemporaryFile(const FrameWriter& writer, void* buffe
     outcome = {FrameSaveResult::bitmapNotCreated, kErrorNotEnoughMemory};
   } else if (!writer.encoderFound && !FindPngEncoder(platform, &encoder)) {
     outcome = {FrameSaveResult::encoderNotFound, kErrorNotFound};
-  } else if (outcome = CreateTemporaryFile(platform, framePath, temporary);
-             outcome.result != FrameSaveResult::saved) {
-    // No file was made: nothing to remove.
-  } else if (platform.saveBitmapToFile(bitmap, temporary->file, &encoder, &systemError) !=
-             kGdiplusOk) {
-    // Whatever part of the file the save wrote goes with it. GDI+ may fail
-    // with no system call failing, as when its encoder does.
-    RemoveTemporaryFrameFile(writer, temporary);
-    outcome = {FrameSaveResult::saveFailed, systemError != 0 ? systemError : kErrorWriteFault};
+  } else {
+    outcome = CreateTemporaryFile(platform, framePath, temporary);
+    if (outcome.result == FrameSaveResult::saved &&
+        platform.saveBitmapToFile(bitmap, temporary->file, &encoder, &systemError) != kGdiplusOk) {
+      // Whatever part of the file the save wrote goes with it. GDI+ may
+      // fail with no system call failing, as when its encoder does.
+      RemoveTemporaryFrameFile(writer, temporary);
+      outcome = {FrameSaveResult::saveFailed, systemError != 0 ? systemError : kErrorWriteFault};
+    }
   }
   platform.deleteBitmap(bitmap);
   return outcome;
