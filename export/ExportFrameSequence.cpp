@@ -20,14 +20,6 @@ std::optional<std::size_t> ArgbFrameBytes(int width, int height) {
   return bytes;
 }
 
-// Why no frame of the job can be named, before any is asked for: the save
-// path's split, then the number format; `named` when frames can be.
-FrameNameReason RefusalOfNames(const ExportJob& job, SavePathParts* parts) {
-  const FrameNameReason split = SplitSavePath(job.savePath, parts);
-  if (split != FrameNameReason::named) return split;
-  return NumberFormatRefusal(*parts, NumberFormatOf(*job.settings));
-}
-
 }  // namespace
 
 ExportOutcome ExportFrameSequence(const ExportJob& job, const ExportMachine& machine) {
@@ -35,7 +27,9 @@ ExportOutcome ExportFrameSequence(const ExportJob& job, const ExportMachine& mac
   if (frameCount <= 0) return {};  // nothing to do, whatever the path and the format
 
   SavePathParts parts;
-  if (const FrameNameReason refusal = RefusalOfNames(job, &parts);
+  // Refused before any frame is asked for.
+  if (const FrameNameReason refusal =
+          SplitSavePathForFrames(job.savePath, NumberFormatOf(*job.settings), &parts);
       refusal != FrameNameReason::named) {
     return FailedExport(std::nullopt, {.reason = refusal});
   }

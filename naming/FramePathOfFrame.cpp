@@ -96,6 +96,13 @@ FrameNameReason NumberFormatRefusal(const SavePathParts& parts, std::u16string_v
   return NumberTextRefusal(parts, numberText);
 }
 
+FrameNameReason SplitSavePathForFrames(const char16_t* savePath, std::u16string_view numberFormat,
+                                       SavePathParts* parts) {
+  const FrameNameReason split = SplitSavePath(savePath, parts);
+  if (split != FrameNameReason::named) return split;
+  return NumberFormatRefusal(*parts, numberFormat);
+}
+
 FrameNameReason ComposePathOfFrame(SavePathParts* parts, std::u16string_view numberFormat,
                                    int index) {
   parts->path[parts->fileNameStart] = u'\0';

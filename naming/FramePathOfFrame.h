@@ -23,6 +23,12 @@
 // when frames can be named (each may still fail at its own index).
 FrameNameReason NumberFormatRefusal(const SavePathParts& parts, std::u16string_view numberFormat);
 
+// Splits the save path of an export with this number format: `named` with
+// `parts` ready for ComposePathOfFrame, or why no frame of the export can
+// be named (the split's reason first, then NumberFormatRefusal's).
+FrameNameReason SplitSavePathForFrames(const char16_t* savePath, std::u16string_view numberFormat,
+                                       SavePathParts* parts);
+
 // Makes parts->path the path of frame `index`: `named`, or why the frame
 // gets no file. On deviceName parts->path is the device's name; on every
 // other reason it ends at the folder, so that no cut name is left to be

@@ -32,10 +32,8 @@ ExportOutcome WriteFrames(FrameWriter* writer, const ExportJob& job, SavePathPar
 ExportOutcome ReferenceExport(const ExportJob& job, const FrameWriterPlatform& platform) {
   if (job.frameCount <= 0) return {};
   SavePathParts parts;
-  FrameNameReason refusal = SplitSavePath(job.savePath, &parts);
-  if (refusal == FrameNameReason::named) {
-    refusal = NumberFormatRefusal(parts, NumberFormatOf(*job.settings));
-  }
+  const FrameNameReason refusal =
+      SplitSavePathForFrames(job.savePath, NumberFormatOf(*job.settings), &parts);
   if (refusal != FrameNameReason::named) return FailedExport(std::nullopt, {.reason = refusal});
   FrameWriter writer;
   OpenFrameWriter(&writer, platform, job.width, job.height);
