@@ -8,6 +8,12 @@
 
 namespace {
 
+constexpr BenchPhaseRow kPhases[] = {
+    {BenchPhase::preload, u"preload"},
+    {BenchPhase::oneCore, u"one-core"},
+    {BenchPhase::allCores, u"all-cores"},
+};
+
 // "Label:" padded so that the values line up.
 std::u16string Label(std::u16string text) {
   text += u':';
@@ -22,7 +28,14 @@ std::u16string RunLine(const BenchRun& run) {
          u" s; peak memory growth " + MebibyteText(run.memoryGrowthBytes) + u")\n";
 }
 
-std::string JsonRun(const BenchRun& run) {
+std::u16string SameFilesLine(bool same) {
+  return same ? u"Both runs wrote the same files, byte for byte.\n"
+              : u"The two runs did not write the same files.\n";
+}
+
+std::string JsonRun(const std::optional<BenchRun>& ran) {
+  if (!ran) return "null";
+  const BenchRun& run = *ran;
   JsonObject object(1);
   object.Add("cores", JsonNumber(run.cores));
   object.Add("frames", JsonNumber(run.frames));
@@ -35,14 +48,38 @@ std::string JsonRun(const BenchRun& run) {
 
 }  // namespace
 
+std::span<const BenchPhaseRow> BenchPhases() { return kPhases; }
+
+std::u16string_view BenchPhaseName(BenchPhase phase) {
+  for (const BenchPhaseRow& row : kPhases)
+    if (row.phase == phase) return row.name;
+  return u"";
+}
+
+std::optional<BenchPhase> FindBenchPhase(std::u16string_view name) {
+  for (const BenchPhaseRow& row : kPhases)
+    if (row.name == name) return row.phase;
+  return std::nullopt;
+}
+
+std::u16string BenchPhaseNames() {
+  std::u16string names;
+  for (const BenchPhaseRow& row : kPhases) {
+    if (!names.empty()) names += u", ";
+    names += row.name;
+  }
+  return names;
+}
+
 std::optional<double> FramesPerSecond(const BenchRun& run) {
   if (run.seconds <= 0 || run.frames <= 0) return std::nullopt;
   return run.frames / run.seconds;
 }
 
 std::optional<double> SpeedUp(const BenchReport& report) {
-  const std::optional<double> one = FramesPerSecond(report.oneCore);
-  const std::optional<double> all = FramesPerSecond(report.allCores);
+  if (!report.oneCore || !report.allCores) return std::nullopt;
+  const std::optional<double> one = FramesPerSecond(*report.oneCore);
+  const std::optional<double> all = FramesPerSecond(*report.allCores);
   if (!one || !all) return std::nullopt;
   return *all / *one;
 }
@@ -55,22 +92,21 @@ std::u16string FormatBenchProse(const BenchReport& report) {
   text += Label(u"Frames") + CountText(report.frames, u"frame") + u" of " +
           DecimalText(report.width) + u" x " + DecimalText(report.height) +
           u" of the demo clip, preloaded\n";
-  text += Label(CountText(report.oneCore.cores, u"core")) + RunLine(report.oneCore);
-  text += Label(CountText(report.allCores.cores, u"core")) + RunLine(report.allCores);
-  const int cores = report.allCores.cores;
+  for (const std::optional<BenchRun>& run : {report.oneCore, report.allCores})
+    if (run) text += Label(CountText(run->cores, u"core")) + RunLine(*run);
+  const int cores = report.allCores ? report.allCores->cores : 0;
   if (const std::optional<double> speedUp = SpeedUp(report))
     text += Label(u"Speed-up") + FixedText(*speedUp, 2) + u" on " + CountText(cores, u"core") +
             u" (" + FixedText(*speedUp / cores, 2) + u" per core)\n";
   // The plug-in encodes one frame per core at a time: with fewer frames
   // than cores, some cores had none, and the figure says less of them.
-  if (report.frames < cores)
+  if (report.allCores && report.frames < cores)
     text += Label(u"Caveat") + u"only " + CountText(report.frames, u"frame") + u" on " +
             CountText(cores, u"core") + u": at most " + DecimalText(report.frames) +
             u" of them had a frame to encode, so the speed-up does not measure them all; bench "
             u"at least " +
             DecimalText(cores) + u" frames (--frames N)\n";
-  text += report.sameFiles ? u"Both runs wrote the same files, byte for byte.\n"
-                           : u"The two runs did not write the same files.\n";
+  if (report.sameFiles) text += SameFilesLine(*report.sameFiles);
   return text;
 }
 
@@ -88,6 +124,9 @@ std::string FormatBenchJson(const BenchReport& report) {
   object.Add("all_cores", JsonRun(report.allCores));
   const std::optional<double> speedUp = SpeedUp(report);
   object.Add("speed_up", speedUp ? JsonNumber(*speedUp) : "null");
-  object.Add("same_files", JsonBool(report.sameFiles));
+  object.Add("same_files", report.sameFiles ? JsonBool(*report.sameFiles) : "null");
+  object.Add("interrupted", JsonBool(report.interrupted.has_value()));
+  object.Add("interrupted_in",
+             report.interrupted ? JsonString(report.interrupted->in) : std::string("null"));
   return object.Close() + "\n";
 }

@@ -6,7 +6,26 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "host/core/Interruption.h"
+
+// bench's phases, in the order it runs them: their names are what
+// --abort-after takes, what the usage lists and what the JSON's
+// "interrupted_in" says. A new phase is a new enumerator and a new row.
+enum class BenchPhase { preload, oneCore, allCores };
+struct BenchPhaseRow {
+  BenchPhase phase;
+  std::u16string_view name;  // "one-core"
+};
+std::span<const BenchPhaseRow> BenchPhases();
+std::u16string_view BenchPhaseName(BenchPhase phase);
+std::optional<BenchPhase> FindBenchPhase(std::u16string_view name);
+// Every name, comma-separated, for the usage and the message that refuses
+// an unknown one.
+std::u16string BenchPhaseNames();
 
 struct BenchRun {
   int cores = 0;
@@ -23,15 +42,18 @@ struct BenchReport {
   int width = 0;
   int height = 0;
   int frames = 0;  // in each export
-  BenchRun oneCore;
-  BenchRun allCores;
-  bool sameFiles = false;  // both runs wrote the same files, byte for byte
+  // A run that did not end, or did not start, has none: no figure stands
+  // for what did not run.
+  std::optional<BenchRun> oneCore;
+  std::optional<BenchRun> allCores;
+  std::optional<bool> sameFiles;  // both runs wrote the same files, byte for byte
+  std::optional<Interruption> interrupted;
 };
 
 // Frames per second of a run; none without frames or time.
 std::optional<double> FramesPerSecond(const BenchRun& run);
 
-// All cores' rate over one core's; none when either has none.
+// All cores' rate over one core's; none when either has none or did not run.
 std::optional<double> SpeedUp(const BenchReport& report);
 
 // The report printed at the end, each line ending in a newline.

@@ -78,6 +78,7 @@ std::u16string FormatCheckProse(const CheckReport& report) {
     text += CheckCaseBehaviour(result.id);
     text += u": " + result.answer + u".\n";
   }
+  if (report.interrupted) return text;
   text += EverythingThatAppliesHolds(report)
               ? u"Everything that applies here holds.\n"
               : u"Something that applies here does not hold: please send us this output.\n";
@@ -120,6 +121,10 @@ std::string FormatCheckJson(const CheckReport& report) {
     cases += (i ? ",\n    " : "\n    ") + JsonCase(report.cases[i]);
   cases += report.cases.empty() ? "]" : "\n  ]";
   object.Add("cases", cases);
-  object.Add("all_hold", JsonBool(EverythingThatAppliesHolds(report)));
+  object.Add("all_hold",
+             report.interrupted ? "null" : JsonBool(EverythingThatAppliesHolds(report)));
+  object.Add("interrupted", JsonBool(report.interrupted.has_value()));
+  object.Add("interrupted_in",
+             report.interrupted ? JsonString(report.interrupted->in) : std::string("null"));
   return object.Close() + "\n";
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/CheckCases.h"
+#include "host/core/Interruption.h"
 
 // FlushFileBuffers timed on files written as the plug-in writes its frames.
 struct FlushFigures {
@@ -26,15 +27,18 @@ struct CheckReport {
   std::u16string volume;      // its root, "C:\"
   std::u16string driveType;   // "fixed", "removable", "network", ...
   RenameTaken rename;
-  std::optional<FlushFigures> flush;  // not measured when one case ran alone
-  std::vector<CheckCaseResult> cases;
+  std::optional<FlushFigures> flush;   // not measured when one case ran alone
+  std::vector<CheckCaseResult> cases;  // those that ran to their verdict
+  // Where an interrupt stopped check: a case, or "flush" before them.
+  std::optional<Interruption> interrupted;
 };
 
 // Whether every behaviour that applies holds: exit status 0.
 bool EverythingThatAppliesHolds(const CheckReport& report);
 
 // The report printed at the end, each line ending in a newline: the
-// machine and the folder, then one line a behaviour.
+// machine and the folder, then one line a behaviour, then what they come
+// to, unless check was interrupted before it came to an end.
 std::u16string FormatCheckProse(const CheckReport& report);
 
 // The same as one JSON object in UTF-8, ending in a newline.

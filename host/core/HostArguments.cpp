@@ -1,5 +1,6 @@
 #include "host/core/HostArguments.h"
 
+#include "host/core/BenchReport.h"
 #include "host/core/CheckCases.h"
 #include "host/core/MessageText.h"
 #include "settings/ExportSettings.h"
@@ -33,6 +34,16 @@ bool FileName(const HostOptionSpec& option, std::u16string_view text, std::u16st
               std::u16string& error) {
   if (text.empty()) {
     error = std::u16string(option.name) + u" needs a file name";
+    return false;
+  }
+  into = text;
+  return true;
+}
+
+// One of check's cases, by its name.
+bool CheckCaseValue(std::u16string_view text, std::u16string& into, std::u16string& error) {
+  if (!FindCheckCase(text)) {
+    error = u"check has no case \"" + std::u16string(text) + u"\"; its cases: " + CheckCaseNames();
     return false;
   }
   into = text;
@@ -141,6 +152,27 @@ constexpr HostOptionSpec kOptions[] = {
      [](const Option& o, std::u16string_view v, Arguments& a, Error& e) {
        return NumberInRange(o, v, 0, kMaxFrameCount, a.abortAfter, e);
      }},
+    {u"--abort-after",
+     u"PHASE",
+     {u"bench"},
+     u"stop as Ctrl+C does, once that phase has begun",
+     nullptr,
+     [](const Option&, std::u16string_view v, Arguments& a, Error& e) {
+       if (!FindBenchPhase(v))
+         e = u"bench has no phase \"" + std::u16string(v) + u"\"; its phases: " + BenchPhaseNames();
+       a.abortAfterName = v;
+       return e.empty();
+     },
+     BenchPhaseNames},
+    {u"--abort-after",
+     u"CASE",
+     {u"check"},
+     u"stop as Ctrl+C does, once that case has begun",
+     nullptr,
+     [](const Option&, std::u16string_view v, Arguments& a, Error& e) {
+       return CheckCaseValue(v, a.abortAfterName, e);
+     },
+     CheckCaseNames},
     {u"--preload",
      u"",
      {u"export"},
@@ -162,15 +194,12 @@ constexpr HostOptionSpec kOptions[] = {
     {u"--only",
      u"NAME",
      {u"check"},
-     u"run that one case alone: held-sharing-delete, held-for-a-moment, held-for-long, "
-     u"read-only, killed-export, load-cycles or long-path",
+     u"run that one case alone",
      nullptr,
      [](const Option&, std::u16string_view v, Arguments& a, Error& e) {
-       if (!FindCheckCase(v))
-         e = u"check has no case \"" + std::u16string(v) + u"\"; its cases: " + CheckCaseNames();
-       a.onlyCase = v;
-       return e.empty();
-     }},
+       return CheckCaseValue(v, a.onlyCase, e);
+     },
+     CheckCaseNames},
     {u"--summary-json",
      u"FILE",
      {u"export", u"bench", u"check"},

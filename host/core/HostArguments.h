@@ -36,6 +36,7 @@ struct HostArguments {
   std::optional<bool> divideRgbByAlpha;
   bool openConfigDialog = false;  // export: let the user set the settings first
   int abortAfter = -1;            // export: answer the abort query at this frame
+  std::u16string abortAfterName;  // bench: the phase, check: the case that --abort-after names
   bool preload = false;           // export: every frame in memory before the export starts
 };
 
@@ -78,6 +79,9 @@ struct HostOptionSpec {
   // value is not one it takes.
   bool (*set)(const HostOptionSpec& option, std::u16string_view value, HostArguments& arguments,
               std::u16string& error);
+  // The values it takes, from the table that holds them, shown after its
+  // help; may be null.
+  std::u16string (*valueNames)() = nullptr;
 };
 
 // Every option, in the order help lists them.

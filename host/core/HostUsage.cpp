@@ -47,6 +47,7 @@ std::u16string OptionLines(const HostOptionSpec& option, const HostArguments& de
   }
   head.resize(std::max(head.size() + 2, kOptionColumn), u' ');
   std::u16string help(option.help);
+  if (option.valueNames) help += u": " + option.valueNames();
   if (option.shownDefault) {
     help += u" (default ";
     help += option.shownDefault(defaults);

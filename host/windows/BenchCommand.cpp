@@ -18,6 +18,7 @@
 #include "host/core/FrameFileNames.h"
 #include "host/core/MessageText.h"
 #include "host/windows/Commands.h"
+#include "host/windows/ConsoleInterrupt.h"
 #include "host/windows/FramePathProbe.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/PluginExport.h"
@@ -131,7 +132,8 @@ std::vector<std::optional<std::uint64_t>> FileHashes(const BenchFolder& folder) 
   return hashes;
 }
 
-// One export into an emptied folder; false after saying why it failed.
+// One export into an emptied folder; false after saying why it failed, or
+// when it was interrupted.
 bool RunOnce(const LoadedPlugin& plugin, const FrameSupply& supply, const BenchFolder& folder,
              std::u16string_view numberFormat, int cores, BenchRun& run) {
   for (const std::u16string& name : folder.fileNames) DeleteFileW(AsWide(folder.path + name));
@@ -147,6 +149,7 @@ bool RunOnce(const LoadedPlugin& plugin, const FrameSupply& supply, const BenchF
   run.memoryGrowthBytes = GrowthDuringExport(memory.before.workingSet, memory.before.peakWorkingSet,
                                              memory.after.peakWorkingSet)
                               .bytes;
+  if (InterruptAsked()) return false;
   if (!succeeded) {
     // The folder held none of these names before the run: those there now
     // are its own.
@@ -169,11 +172,44 @@ bool RunOnce(const LoadedPlugin& plugin, const FrameSupply& supply, const BenchF
   return succeeded;
 }
 
+// bench's phases one after another: each begins as --abort-after wants it,
+// and once an interrupt has asked bench to stop, the report names the phase
+// it stopped in and nothing more is measured.
+struct BenchPhaseSteps {
+  std::optional<BenchPhase> abortAfter;
+  BenchReport& report;
+
+  void Begin(BenchPhase phase) {
+    if (abortAfter == phase) AskToStopAsByCtrlC();
+  }
+  // Whether phase was interrupted; the report then says so.
+  bool Interrupted(BenchPhase phase) {
+    const std::optional<InterruptCause> cause = InterruptAsked();
+    if (cause) report.interrupted = Interruption{std::u16string(BenchPhaseName(phase)), *cause};
+    return cause.has_value();
+  }
+};
+
+// What ran, then the line that says where it stopped, and the summary
+// marked so.
+int EndInterrupted(const BenchReport& report, SummaryFile& summaryFile) {
+  PrintOut(FormatBenchProse(report));
+  PrintError(
+      InterruptedLine(u"bench", u"phase", *report.interrupted,
+                      report.oneCore ? u"no speed-up was measured" : u"nothing was measured") +
+      u"\n");
+  if (summaryFile.file) WriteSummaryFile(summaryFile, FormatBenchJson(report));
+  return kExitInterrupted;
+}
+
 }  // namespace
 
 int RunBenchCommand(const HostArguments& arguments) {
   SummaryFile summaryFile;
   if (!OpenSummaryFile(arguments.summaryJsonPath, summaryFile)) return kExitOtherFailure;
+  // From here bench answers Ctrl+C itself, in every phase, so that it can
+  // say what ran and clear its folder.
+  const CatchingInterrupts catching;
 
   LoadedPlugin plugin;
   if (!LoadPluginToExportOrSay(arguments.pluginPath, plugin)) return kExitPluginUnusable;
@@ -200,6 +236,9 @@ int RunBenchCommand(const HostArguments& arguments) {
   report.width = arguments.width;
   report.height = arguments.height;
   report.frames = arguments.frameCount;
+  BenchPhaseSteps phases{FindBenchPhase(arguments.abortAfterName), report};
+  // Everything from the start up to the first run is the preload's.
+  phases.Begin(BenchPhase::preload);
   PrintOut(u"Benchmark of " + report.plugin + u": " + CountText(report.frames, u"frame") + u" of " +
            DecimalText(report.width) + u" x " + DecimalText(report.height) + u" into " +
            folder.path + u"\n");
@@ -207,6 +246,7 @@ int RunBenchCommand(const HostArguments& arguments) {
   PreloadedFrames preloaded;
   const int preloadStatus = FillPreloadedFrames(arguments, nullptr, arguments.frameCount, preloaded,
                                                 u"bench fewer frames (--frames N)");
+  if (phases.Interrupted(BenchPhase::preload)) return EndInterrupted(report, summaryFile);
   if (preloadStatus != kExitSuccess) return preloadStatus;
   FrameSupply supply;
   supply.width = arguments.width;
@@ -216,27 +256,36 @@ int RunBenchCommand(const HostArguments& arguments) {
 
   // The plug-in reads the process's affinity when its export begins: held to
   // its lowest core, it writes one frame after another.
+  phases.Begin(BenchPhase::oneCore);
   const HANDLE process = GetCurrentProcess();
   if (!SetProcessAffinityMask(process, processMask & (~processMask + 1))) {
     PrintError(u"pevrosa-host: cannot hold the process to one core: " +
                SystemErrorText(GetLastError()) + u"\n");
     return kExitOtherFailure;
   }
-  const bool oneCoreDone = RunOnce(plugin, supply, folder, numberFormat, 1, report.oneCore);
+  BenchRun oneCore;
+  const bool oneCoreDone = RunOnce(plugin, supply, folder, numberFormat, 1, oneCore);
   SetProcessAffinityMask(process, processMask);
+  if (phases.Interrupted(BenchPhase::oneCore)) return EndInterrupted(report, summaryFile);
   if (!oneCoreDone) return kExitPluginFailed;
+  report.oneCore = oneCore;
   const std::vector<std::optional<std::uint64_t>> oneCoreFiles = FileHashes(folder);
 
-  if (!RunOnce(plugin, supply, folder, numberFormat, UsableCores(processMask, systemMask),
-               report.allCores))
-    return kExitPluginFailed;
+  phases.Begin(BenchPhase::allCores);
+  BenchRun allCores;
+  const bool allCoresDone =
+      RunOnce(plugin, supply, folder, numberFormat, UsableCores(processMask, systemMask), allCores);
+  if (phases.Interrupted(BenchPhase::allCores)) return EndInterrupted(report, summaryFile);
+  if (!allCoresDone) return kExitPluginFailed;
+  report.allCores = allCores;
   const std::vector<std::optional<std::uint64_t>> allCoresFiles = FileHashes(folder);
-  report.sameFiles = !folder.fileNames.empty() && oneCoreFiles == allCoresFiles;
+  bool sameFiles = !folder.fileNames.empty() && oneCoreFiles == allCoresFiles;
   for (const std::optional<std::uint64_t>& hash : oneCoreFiles)
-    if (!hash) report.sameFiles = false;
+    if (!hash) sameFiles = false;
+  report.sameFiles = sameFiles;
 
   PrintOut(FormatBenchProse(report));
-  int status = report.sameFiles ? kExitSuccess : kExitOtherFailure;
+  int status = sameFiles ? kExitSuccess : kExitOtherFailure;
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatBenchJson(report)))
     status = ExitStatusAfterFiles(status, false);
   return status;

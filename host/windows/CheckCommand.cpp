@@ -25,6 +25,7 @@
 #include "host/windows/CheckFiles.h"
 #include "host/windows/CheckFolderFacts.h"
 #include "host/windows/Commands.h"
+#include "host/windows/ConsoleInterrupt.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/PluginExport.h"
 #include "host/windows/PluginLibrary.h"
@@ -64,7 +65,31 @@ struct CheckRun {
   std::u16string numberFormat;
   LoadedPlugin plugin;
   std::optional<std::vector<std::vector<char>>> referenceFrames;  // of the folder cases
+  // The exporting host that killed-export starts goes with check: closed
+  // when check ends, however it ends, the job ends it.
+  HANDLE children = nullptr;
+
+  CheckRun() = default;
+  CheckRun(const CheckRun&) = delete;
+  CheckRun& operator=(const CheckRun&) = delete;
+  ~CheckRun() {
+    if (children) CloseHandle(children);
+  }
 };
+
+// A job whose processes end when its last handle is closed; null when the
+// system refuses one.
+HANDLE JobThatEndsItsProcesses() {
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
 
 std::u16string SavePathIn(const std::u16string& folder) { return folder + u"shot.png"; }
 
@@ -185,7 +210,9 @@ CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
   const double untilEnd = std::chrono::duration<double>(Clock::now() - begin).count();
   // Held for long, the folder is looked at once the holder let go at its
   // time, when no retry may still be pending; the others as the export ends.
-  const double letGoAfter = way == InTheWay::heldForLong ? LetGo(held, true) : 0;
+  // Interrupted, it lets go at once: check is to stop.
+  const double letGoAfter =
+      way == InTheWay::heldForLong ? LetGo(held, !InterruptAsked().has_value()) : 0;
   FolderOutcome outcome = InspectFolder(run, folder, *reference, true);
   outcome.exportSucceeded = exported.succeeded;
   outcome.seconds = exported.seconds;
@@ -276,8 +303,10 @@ bool StillHeld(const std::u16string& path) {
 std::u16string Quoted(const std::u16string& text) { return u"\"" + text + u"\""; }
 
 // Starts a program with NUL for its standard handles, which are all it
-// inherits: not this process's pipes, nor its files.
-bool StartWithoutOutput(std::u16string commandLine, PROCESS_INFORMATION& child) {
+// inherits: not this process's pipes, nor its files. It has no console, so
+// Ctrl+C reaches only check, which ends it; and it runs in job, so that a
+// check that is itself ended takes it along.
+bool StartWithoutOutput(std::u16string commandLine, HANDLE job, PROCESS_INFORMATION& child) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &inherited, OPEN_EXISTING, 0, nullptr);
@@ -295,12 +324,20 @@ bool StartWithoutOutput(std::u16string commandLine, PROCESS_INFORMATION& child) 
     startup.StartupInfo.hStdInput = startup.StartupInfo.hStdOutput = startup.StartupInfo.hStdError =
         nul;
     startup.lpAttributeList = attributes;
-    started = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &nul,
-                                        sizeof nul, nullptr, nullptr) &&
-              CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
-                             nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                             &startup.StartupInfo, &child);
-    if (!started) error = GetLastError();
+    started =
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &nul,
+                                  sizeof nul, nullptr, nullptr) &&
+        CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                       TRUE, EXTENDED_STARTUPINFO_PRESENT | DETACHED_PROCESS | CREATE_SUSPENDED,
+                       nullptr, nullptr, &startup.StartupInfo, &child);
+    if (!started) {
+      error = GetLastError();
+    } else {
+      // Without the job (a system that refuses it) it is still ended by
+      // check itself, only not when check is killed.
+      if (job) AssignProcessToJobObject(job, child.hProcess);
+      ResumeThread(child.hThread);
+    }
     DeleteProcThreadAttributeList(attributes);
   } else {
     error = GetLastError();
@@ -325,7 +362,7 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
       Quoted(SavePathIn(folder)) + u" --width " + DecimalText(kKilledWidth) + u" --height " +
       DecimalText(kKilledHeight) + u" --frames " + DecimalText(kKilledFrames);
   PROCESS_INFORMATION child{};
-  if (!StartWithoutOutput(commandLine, child))
+  if (!StartWithoutOutput(commandLine, run.children, child))
     return CouldNotRun(id, u"the exporting host: " + SystemErrorText(GetLastError()));
   CloseHandle(child.hThread);
   const std::vector<std::u16string> names = FrameNames(run, folder, kKilledFrames);
@@ -334,7 +371,8 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
   // Killed once frames are in place and others are being written.
   bool running = true;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
-  while (Clock::now() < deadline) {
+  // Interrupted, it is ended at once.
+  while (Clock::now() < deadline && !InterruptAsked()) {
     if (WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) {
       running = false;
       break;
@@ -364,6 +402,7 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
   outcome.killedWhileExporting = running;
   outcome.framesInPlace = FramesInPlace(frameOfName, folder);
   const int inPlace = static_cast<int>(outcome.framesInPlace.size());
+  if (InterruptAsked()) return CouldNotRun(id, u"interrupted");
   // The frames as an export that runs to the end writes them, up to the one
   // after those in place: the one that may be caught in its rename.
   const std::u16string whole = CaseFolder(run, u"killed-export-whole");
@@ -416,10 +455,10 @@ CheckCaseResult RunLoadCycles(CheckRun& run) {
     return FreeLibrary(loaded.plugin.module) && exported;
   };
   LoadCyclesOutcome outcome;
-  for (int i = 0; i < kWarmUpCycles; ++i)
+  for (int i = 0; i < kWarmUpCycles && !InterruptAsked(); ++i)
     if (!cycle()) ++outcome.cyclesFailed;
   outcome.before = MeasureProcessResources();
-  for (int i = 0; i < kLoadCycles; ++i) {
+  for (int i = 0; i < kLoadCycles && !InterruptAsked(); ++i) {
     ++outcome.cycles;
     if (!cycle()) ++outcome.cyclesFailed;
   }
@@ -485,16 +524,37 @@ int RunCheckCommand(const HostArguments& arguments) {
   platform.networkDrive = volume.network;
   PrintOut(u"Checking " + report.plugin + u" in " + report.folder + u"\n");
 
+  run.children = JobThatEndsItsProcesses();
+  // From here check answers Ctrl+C itself: it ends the case it is in, and
+  // its exporting host with it, and clears its folder.
+  const CatchingInterrupts catching;
+  const std::optional<CheckCaseId> abortAfter = FindCheckCase(arguments.abortAfterName);
+
   const std::u16string probeFolder = CaseFolder(run, u"rename-probe");
   const RenameProbe probe =
       probeFolder.empty() ? RenameProbe{false, GetLastError(), u"no folder for the probe", u""}
                           : ProbePosixRename(probeFolder);
-  if (!only) report.flush = MeasureFlush(run);
+  if (!only && !InterruptAsked()) report.flush = MeasureFlush(run);
+  if (const std::optional<InterruptCause> cause = InterruptAsked())
+    report.interrupted = Interruption{u"flush", *cause};
 
-  const auto wanted = [&](CheckCaseId id) { return !only.has_value() || only == id; };
-  const auto add = [&](CheckCaseResult result) {
-    PrintOut(u"  " + std::u16string(CheckCaseName(result.id)) + u": " +
-             std::u16string(CheckVerdictText(result.verdict)) + u"\n");
+  const auto wanted = [&](CheckCaseId id) {
+    return !report.interrupted && (!only.has_value() || only == id);
+  };
+  // Each case's line begins as it starts, so that a console shows which one
+  // is running, and ends with its verdict; an interrupted case has none.
+  const auto runCase = [&](CheckCaseId id, const auto& carryOut) {
+    PrintOut(u"  " + std::u16string(CheckCaseName(id)) + u": ");
+    if (abortAfter == id) AskToStopAsByCtrlC();
+    // A case watches for the interrupt itself, wherever it waits, and
+    // ends what it started before it returns.
+    CheckCaseResult result = carryOut();
+    if (const std::optional<InterruptCause> cause = InterruptAsked()) {
+      PrintOut(u"interrupted\n");
+      report.interrupted = Interruption{std::u16string(CheckCaseName(id)), *cause};
+      return;
+    }
+    PrintOut(std::u16string(CheckVerdictText(result.verdict)) + u"\n");
     report.cases.push_back(std::move(result));
   };
   const std::pair<CheckCaseId, InTheWay> inTheWay[] = {
@@ -504,12 +564,17 @@ int RunCheckCommand(const HostArguments& arguments) {
       {CheckCaseId::readOnly, InTheWay::readOnly},
   };
   for (const auto& [id, way] : inTheWay)
-    if (wanted(id)) add(RunFrameInTheWay(run, id, way, platform, probe));
-  if (wanted(CheckCaseId::killedExport)) add(RunKilledExport(run));
-  if (wanted(CheckCaseId::loadCycles)) add(RunLoadCycles(run));
+    if (wanted(id)) runCase(id, [&] { return RunFrameInTheWay(run, id, way, platform, probe); });
+  if (wanted(CheckCaseId::killedExport))
+    runCase(CheckCaseId::killedExport, [&] { return RunKilledExport(run); });
+  if (wanted(CheckCaseId::loadCycles))
+    runCase(CheckCaseId::loadCycles, [&] { return RunLoadCycles(run); });
   if (wanted(CheckCaseId::longPath)) {
-    if (run.plugin.table) add(RunLongPath(run));
-    else add(CouldNotRun(CheckCaseId::longPath, u"the plug-in did not load again"));
+    runCase(CheckCaseId::longPath, [&] {
+      return run.plugin.table
+                 ? RunLongPath(run)
+                 : CouldNotRun(CheckCaseId::longPath, u"the plug-in did not load again");
+    });
   }
   const CheckCaseResult* heldSharingDelete = nullptr;
   for (const CheckCaseResult& result : report.cases)
@@ -519,6 +584,13 @@ int RunCheckCommand(const HostArguments& arguments) {
   if (!RemoveFolderTree(run.root))
     PrintError(u"pevrosa-host: cannot remove all of the folder \"" + run.root + u"\"\n");
   PrintOut(FormatCheckProse(report));
+  if (report.interrupted) {
+    PrintError(InterruptedLine(u"check", report.interrupted->in == u"flush" ? u"step" : u"case",
+                               *report.interrupted, u"no verdict for it or what comes after it") +
+               u"\n");
+    if (summaryFile.file) WriteSummaryFile(summaryFile, FormatCheckJson(report));
+    return kExitInterrupted;
+  }
   int status = EverythingThatAppliesHolds(report) ? kExitSuccess : kExitPluginFailed;
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatCheckJson(report)))
     status = ExitStatusAfterFiles(status, false);

@@ -10,6 +10,7 @@
 
 #include "host/core/DemoClip.h"
 #include "host/core/MessageText.h"
+#include "host/windows/ConsoleInterrupt.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/Win32.h"
 #include "plugin/OutputJob.h"
@@ -55,15 +56,8 @@ struct RunningExport {
   bool drawToConsole = false;
 };
 RunningExport g_export;
-std::atomic<bool> g_ctrlCPressed{false};
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  g_ctrlCPressed = true;  // answered at the plug-in's next abort query
-  return TRUE;
-}
 
 // The bar is drawn on a console only: a redirected standard error holds
 // the errors alone, for the script that reads it.
@@ -103,7 +97,8 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
 
 bool IsAborted() {
   const int abortAfter = g_export.supply.abortAfter;
-  const bool aborted = g_ctrlCPressed || (abortAfter >= 0 && g_export.currentIndex >= abortAfter);
+  // Ctrl+C is answered here, at the plug-in's next abort query.
+  const bool aborted = InterruptAsked() || (abortAfter >= 0 && g_export.currentIndex >= abortAfter);
   if (aborted && g_export.abortedAt < 0) g_export.abortedAt = g_export.currentIndex;
   return aborted;
 }
@@ -129,19 +124,15 @@ void PrepareExportCallbacks(const FrameSupply& supply, OutputJob& job) {
   job.reportProgress = ReportProgress;
 }
 
-// Right before the output entry point: the progress bar's clock starts, and
-// Ctrl+C is from now on answered at the plug-in's next abort query.
+// Right before the output entry point: the progress bar's clock starts.
 void StartExportCallbacks() {
-  g_ctrlCPressed = false;
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   g_export.start = Clock::now();
   g_export.lastProgressDrawn = g_export.start - std::chrono::hours(1);
 }
 
-// Right after it: Ctrl+C ends the host again and the progress bar shows its
-// last state. What the callbacks saw.
+// Right after it: the progress bar shows its last state. What the
+// callbacks saw.
 CallbackTally FinishExportCallbacks() {
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   if (g_export.supply.frameCount > 0)
     DrawProgress(g_export.abortedAt >= 0 ? g_export.abortedAt : g_export.framesHandedOut, true);
   CallbackTally tally;
@@ -151,7 +142,8 @@ CallbackTally FinishExportCallbacks() {
   tally.framesUnreadable = g_export.framesUnreadable;
   tally.secondsInGetFrame = Seconds(g_export.fetching);
   tally.abortedAt = g_export.abortedAt;
-  tally.abortedByCtrlC = g_ctrlCPressed;
+  const std::optional<InterruptCause> cause = InterruptAsked();
+  tally.abortedByCtrlC = cause && *cause != InterruptCause::abortAfter;
   return tally;
 }
 
@@ -178,6 +170,8 @@ int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawF
     return kExitBadArguments;
   }
   for (int i = 0; i < frameCount; ++i) {
+    // Where the command answers Ctrl+C itself, the caller says where it stopped.
+    if (InterruptAsked()) return kExitInterrupted;
     if (!rawFrames) {
       RenderDemoFrame(i, frameCount, arguments.width, arguments.height, frames.Frame(i));
     } else if (!ReadRawFrame(*rawFrames, i, frames.Frame(i))) {
@@ -204,12 +198,17 @@ bool CallOutputEntry(const LoadedPlugin& plugin, const FrameSupply& supply,
   // Everything the host holds is in place: what the peaks gain from here on
   // is the plug-in's.
   memory.before = QueryProcessMemory();
-  StartExportCallbacks();
-  const Clock::time_point start = Clock::now();
-  const bool succeeded = plugin.table->outputEntry(&job);
-  summary.secondsInEntryPoint = Seconds(Clock::now() - start);
-  memory.after = QueryProcessMemory();
-  tally = FinishExportCallbacks();
+  bool succeeded = false;
+  {
+    // From here Ctrl+C is the plug-in's to answer, at its next abort query.
+    const CatchingInterrupts catching;
+    StartExportCallbacks();
+    const Clock::time_point start = Clock::now();
+    succeeded = plugin.table->outputEntry(&job);
+    summary.secondsInEntryPoint = Seconds(Clock::now() - start);
+    memory.after = QueryProcessMemory();
+    tally = FinishExportCallbacks();
+  }
 
   summary.pluginSucceeded = succeeded;
   summary.framesFetched = tally.framesHandedOut;

@@ -41,7 +41,8 @@ struct CallbackTally {
 // --preload: frameCount frames of the arguments' size from rawFrames, or
 // from the demo clip when it is null, into frames, after checking that they
 // fit in memory. kExitSuccess, or the exit status after saying why not and
-// what to do instead (advice).
+// what to do instead (advice); kExitInterrupted, saying nothing, when the
+// command was asked to stop meanwhile.
 int FillPreloadedFrames(const HostArguments& arguments, const RawFrameFile* rawFrames,
                         int frameCount, PreloadedFrames& frames,
                         std::u16string_view advice = kExportPreloadAdvice);

@@ -63,7 +63,9 @@ TEST(BenchReport, ProseAndJsonTellTheSameFigures) {
                                          "    \"working_set_growth_bytes\": 167772160\n"
                                          "  },\n"
                                          "  \"speed_up\": 6.000000,\n"
-                                         "  \"same_files\": true\n"
+                                         "  \"same_files\": true,\n"
+                                         "  \"interrupted\": false,\n"
+                                         "  \"interrupted_in\": null\n"
                                          "}\n");
 }
 
@@ -86,7 +88,7 @@ TEST(BenchReport, FewerFramesThanCoresComeWithACaveat) {
 TEST(BenchReport, OnWindowsWithoutARateOrTheSameFilesItSaysSo) {
   BenchReport report = EightCoresUnderWine();
   report.wineVersion.reset();
-  report.allCores.seconds = 0;  // a clock that did not move
+  report.allCores->seconds = 0;  // a clock that did not move
   report.sameFiles = false;
   const std::string prose = Utf8(FormatBenchProse(report));
   EXPECT_NE(prose.find("Windows:    10.0.19045\n"), std::string::npos) << prose;
@@ -98,6 +100,35 @@ TEST(BenchReport, OnWindowsWithoutARateOrTheSameFilesItSaysSo) {
   for (const char* member : {"\"wine_version\": null", "\"frames_per_second\": null",
                              "\"speed_up\": null", "\"same_files\": false"})
     EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
+}
+
+TEST(BenchReport, AnInterruptedBenchShowsOnlyWhatRan) {
+  struct Case {
+    const char* phase;
+    bool oneCoreRan;
+  };
+  for (const Case c : {Case{"preload", false}, Case{"one-core", false}, Case{"all-cores", true}}) {
+    BenchReport report = EightCoresUnderWine();
+    if (!c.oneCoreRan) report.oneCore.reset();
+    report.allCores.reset();
+    report.sameFiles.reset();
+    report.interrupted = Interruption{WidenAscii(c.phase), InterruptCause::ctrlC};
+    const std::string prose = Utf8(FormatBenchProse(report));
+    EXPECT_EQ(prose.find("1 core:") != std::string::npos, c.oneCoreRan) << prose;
+    for (const char* absent : {"8 cores:", "Speed-up", "Caveat", "same files"})
+      EXPECT_EQ(prose.find(absent), std::string::npos) << c.phase << ": " << absent;
+    const std::string json = FormatBenchJson(report);
+    for (const std::string& member :
+         {std::string("\"one_core\": ") + (c.oneCoreRan ? "{" : "null"),
+          std::string("\"all_cores\": null"), std::string("\"speed_up\": null"),
+          std::string("\"same_files\": null"), std::string("\"interrupted\": true"),
+          "\"interrupted_in\": \"" + std::string(c.phase) + "\""})
+      EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
+    EXPECT_EQ(
+        Utf8(InterruptedLine(u"bench", u"phase", *report.interrupted, u"nothing was measured")),
+        "pevrosa-host: bench interrupted (Ctrl+C) in phase " + std::string(c.phase) +
+            "; nothing was measured");
+  }
 }
 
 }  // namespace

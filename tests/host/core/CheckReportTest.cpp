@@ -97,7 +97,9 @@ TEST(CheckReport, ProseAndJsonTellTheSameVerdicts) {
           "      \"answer\": \"frame 2 in the way\"\n"
           "    }\n"
           "  ],\n"
-          "  \"all_hold\": true\n"
+          "  \"all_hold\": true,\n"
+          "  \"interrupted\": false,\n"
+          "  \"interrupted_in\": null\n"
           "}\n");
 }
 
@@ -118,7 +120,21 @@ TEST(CheckReport, WhatWasNotMeasuredIsNullAndAFailureIsSaidSo) {
   EXPECT_NE(json.find("\"wine_version\": null,"), std::string::npos);
   EXPECT_NE(json.find("\"name\": null,"), std::string::npos);
   EXPECT_NE(json.find("\"flush\": null,"), std::string::npos);
-  EXPECT_NE(json.find("\"all_hold\": false\n"), std::string::npos);
+  EXPECT_NE(json.find("\"all_hold\": false,\n"), std::string::npos);
+}
+
+TEST(CheckReport, AnInterruptedCheckComesToNoConclusion) {
+  CheckReport report = UnderWine();
+  report.interrupted = Interruption{u"killed-export", InterruptCause::ctrlBreak};
+  const std::string prose = Utf8(FormatCheckProse(report));
+  EXPECT_EQ(prose.find("applies here"), std::string::npos) << prose;
+  EXPECT_NE(prose.find("\nread-only: holds"), std::string::npos) << prose;
+  const std::string json = FormatCheckJson(report);
+  EXPECT_NE(json.find("  \"all_hold\": null,\n"
+                      "  \"interrupted\": true,\n"
+                      "  \"interrupted_in\": \"killed-export\"\n"),
+            std::string::npos)
+      << json;
 }
 
 }  // namespace

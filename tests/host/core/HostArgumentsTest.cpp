@@ -126,6 +126,10 @@ TEST(HostArguments, OtherCommands) {
       ParseOk({u"check", u"p", u"f", u"--only", u"read-only", u"--summary-json", u"c.json"});
   EXPECT_EQ(one.onlyCase, u"read-only");
   EXPECT_EQ(one.summaryJsonPath, u"c.json");
+  // --abort-after names a frame for export, a phase for bench, a case for check.
+  EXPECT_EQ(ParseOk({u"bench", u"p", u"--abort-after", u"one-core"}).abortAfterName, u"one-core");
+  EXPECT_EQ(ParseOk({u"check", u"p", u"f", u"--abort-after=long-path"}).abortAfterName,
+            u"long-path");
 }
 
 TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
@@ -173,6 +177,11 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"check", u"p", u"f", u"--only", u"held"}, u"check has no case \"held\"; its cases: "},
       {{u"check", u"p", u"f", u"--frames", u"3"}, u"--frames does not go with check"},
       {{u"export", u"p", u"s", u"--only", u"read-only"}, u"--only does not go with export"},
+      {{u"bench", u"p", u"--abort-after", u"2"},
+       u"bench has no phase \"2\"; its phases: preload, one-core, all-cores"},
+      {{u"check", u"p", u"f", u"--abort-after", u"one-core"}, u"check has no case \"one-core\""},
+      {{u"export", u"p", u"s", u"--abort-after", u"read-only"}, u"--abort-after takes a whole"},
+      {{u"clip", u"--out", u"c", u"--abort-after", u"1"}, u"--abort-after does not go with clip"},
       {{u"help", u"render"}, u"help knows no command \"render\""},
       {{u"help", u"export", u"now"}, u"unexpected argument \"now\""},
       {{u"--version", u"now"}, u"unexpected argument \"now\""},
@@ -238,9 +247,11 @@ TEST(HostUsage, EachCommandListsItsOwnOptionsWithItsDefaults) {
     EXPECT_EQ(usage.find(u"usage:\n  pevrosa-host " + std::u16string(command.name)), 0u)
         << Narrow(usage);
     EXPECT_NE(all.find(usage.substr(7)), std::u16string::npos) << Narrow(usage);
+    // Rows may share a name (--abort-after) and differ in what they take.
     for (const HostOptionSpec& option : HostOptions()) {
-      const bool listed =
-          usage.find(u"      " + std::u16string(option.name) + u" ") != std::u16string::npos;
+      std::u16string head = u"      " + std::u16string(option.name) + u" ";
+      if (!option.valueName.empty()) head += std::u16string(option.valueName) + u" ";
+      const bool listed = usage.find(head) != std::u16string::npos;
       EXPECT_EQ(listed, option.commands.Has(command.name))
           << Narrow(std::u16string(command.name)) << " " << Narrow(std::u16string(option.name));
     }

@@ -7,14 +7,13 @@ Usage: host_check_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest argumen
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_end_to_end_test as end_to_end  # noqa: E402
-from host_end_to_end_test import EXIT_BAD_ARGUMENTS, EXIT_OTHER_FAILURE, run_host  # noqa: E402
+from host_end_to_end_test import EXIT_BAD_ARGUMENTS, EXIT_INTERRUPTED, EXIT_OTHER_FAILURE  # noqa: E402
+from host_end_to_end_test import run_host, windows_path  # noqa: E402
 
 PROJECT_VERSION = ""
 
@@ -25,17 +24,19 @@ CASES = ["held-sharing-delete", "held-for-a-moment", "held-for-long", "read-only
 # cannot be shown here.
 WINE_DIFFERENCES = {"held-sharing-delete"}
 MEMBERS = ["host_version", "plugin", "windows_version", "wine_version", "folder", "file_system",
-           "rename", "flush", "cases", "all_hold"]
+           "rename", "flush", "cases", "all_hold", "interrupted", "interrupted_in"]
+# The cases that last long enough (a second or more) for a Ctrl+C sent as
+# they begin to land in them.
+LONG_CASES = ["held-for-long", "killed-export", "load-cycles"]
 
 
 def run_check(*arguments, timeout=300):
     return run_host("check", end_to_end.PLUGIN, *arguments, timeout=timeout)
 
 
-class CheckTest(unittest.TestCase):
+class CheckTest(end_to_end.HostTestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="pevrosa-check-test-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
+        super().setUp()
         self.checked = os.path.join(self.folder, "checked")
         os.mkdir(self.checked)
         self.summary_path = os.path.join(self.folder, "check.json")
@@ -45,7 +46,7 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
         # The folder it checked in is as it found it.
         self.assertEqual(os.listdir(self.checked), [])
-        if status not in (0, 1):
+        if status not in (0, 1, EXIT_INTERRUPTED):
             self.assertFalse(os.path.exists(self.summary_path), "a run that stopped left JSON")
             return out, err, None
         with open(self.summary_path, encoding="utf-8") as file:
@@ -97,6 +98,62 @@ class CheckTest(unittest.TestCase):
                 self.assert_verdicts(out, report, [name])
                 self.assertIsNone(report["flush"])
                 self.assertNotIn("Flush:", out)
+
+    def assert_interrupted_in(self, name, by, status, out, err):
+        """check stopped in case `name`: no verdict for it or after it, its
+        summary says so, and neither its folder nor its exporting host is
+        left."""
+        self.assertEqual(status, EXIT_INTERRUPTED, out + err)
+        self.assertIn(f"\n  {name}: interrupted\n", out)
+        cause = "--abort-after, as by Ctrl+C" if by == "--abort-after" else by
+        self.assertIn(f"pevrosa-host: check interrupted ({cause}) in case {name}; ", err)
+        self.assertNotIn("applies here", out)
+        self.assertEqual(os.listdir(self.checked), [])
+        with open(self.summary_path, encoding="utf-8") as file:
+            report = json.load(file)
+        self.assertEqual((report["interrupted"], report["interrupted_in"], report["all_hold"]),
+                         (True, name, None))
+        # The Windows command line of a process that exports into the folder.
+        folder = windows_path(self.checked).encode()
+        for command_line in self.command_lines():
+            self.assertNotIn(folder, command_line)
+        return report
+
+    @staticmethod
+    def command_lines():
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    yield file.read()
+            except OSError:
+                pass  # it ended meanwhile
+
+    def test_an_interrupt_in_each_case_stops_check_there_and_clears_its_folder(self):
+        runs = ([(name, "--abort-after") for name in CASES] +
+                [(name, "Ctrl+C") for name in LONG_CASES])
+        for name, by in runs:
+            with self.subTest(case=name, by=by):
+                arguments = ["check", end_to_end.PLUGIN, self.checked, "--only", name,
+                             "--summary-json", self.summary_path]
+                if by == "Ctrl+C":
+                    # Its line begins as the case does.
+                    status, out, err = self.interrupt_once_it_shows(
+                        f"\n  {name}: ".encode(), *arguments, stream="stdout")
+                else:
+                    status, out, err = run_host(*arguments, "--abort-after", name)
+                report = self.assert_interrupted_in(name, by, status, out, err)
+                self.assertEqual(report["cases"], [])
+
+    def test_the_cases_before_an_interrupted_one_keep_their_verdicts(self):
+        status, out, err = run_check(self.checked, "--summary-json", self.summary_path,
+                                     "--abort-after", "killed-export")
+        report = self.assert_interrupted_in("killed-export", "--abort-after", status, out, err)
+        self.assertEqual([case["name"] for case in report["cases"]], CASES[:4])
+        for case in report["cases"]:
+            self.assertIn(f"\n  {case['name']}: {case['verdict']}\n", out)
+        self.assertIsNotNone(report["flush"])
+        for later in CASES[5:]:
+            self.assertNotIn(later, out)
 
     def test_a_case_it_does_not_know_and_a_folder_that_is_not_there(self):
         _, err, _ = self.check("--only", "held", status=EXIT_BAD_ARGUMENTS)

@@ -4,6 +4,7 @@ pixels computed independently from the clip's raw HF64 frames.
 
 Usage: host_end_to_end_test.py HOST_EXE PLUGIN_FILE PROJECT_VERSION [unittest arguments]"""
 
+import fcntl
 import filecmp
 import json
 import math
@@ -16,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -107,52 +109,71 @@ class HostTestCase(unittest.TestCase):
         self.assertEqual(summary["exit_status"], status)
         return out, err, summary
 
-    def interrupt_once_it_shows(self, progress_mark, *arguments):
-        """Runs the host with a pseudo-terminal for its standard error, which
-        Wine makes its console, as a user's console window: the host draws
-        its progress line only there. Once the line shows progress_mark
-        (then it is at work, and answers Ctrl+C itself) sends it SIGINT,
-        which Wine turns into the console's Ctrl+C event, as a user's key
-        press gives it on Windows. Its exit status, standard output and what
-        the console showed."""
+    def interrupt_once_it_shows(self, progress_mark, *arguments, stream="stderr", times=1,
+                                cores=None):
+        """Runs the host (on `cores` only, if given) with a pseudo-terminal
+        for its standard error, which Wine makes its console, as a user's
+        console window: the host draws its progress line only there. Once
+        `stream` (its standard output, or what the console showed) holds
+        progress_mark `times` times (then it is at work, and answers Ctrl+C
+        itself) sends it SIGINT, which Wine turns into the console's Ctrl+C
+        event, as a user's key press gives it on Windows. Its exit status,
+        standard output and what the console showed."""
         console, terminal = pty.openpty()
+        # Wide enough that no line of the host's is wrapped.
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 300, 0, 0))
         host = subprocess.Popen(["wine", HOST, *arguments], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=terminal,
-                                env=wine_environment())
+                                env=wine_environment(),
+                                preexec_fn=(lambda: os.sched_setaffinity(0, cores)) if cores
+                                else None)
         os.close(terminal)
-        shown = threading.Event()
-        chunks = []
+        seen = {"stdout": [], "stderr": []}
+        ended = []
+        changed = threading.Condition()
 
-        def read_console():
-            # Read to the end, so that the host never waits on a full
-            # terminal; the end is an error once nobody holds the terminal.
+        def read(name, descriptor):
+            # Read to the end, so that the host never waits on a full pipe
+            # or terminal; a terminal's end is an error once nobody holds it.
             while True:
                 try:
-                    chunk = os.read(console, 4096)
+                    chunk = os.read(descriptor, 4096)
                 except OSError:
-                    break
+                    chunk = b""
+                with changed:
+                    if chunk:
+                        seen[name].append(chunk)
+                    else:
+                        ended.append(name)
+                    changed.notify_all()
                 if not chunk:
-                    break
-                chunks.append(chunk)
-                if progress_mark in b"".join(chunks):
-                    shown.set()
-            shown.set()
+                    return
 
-        reader = threading.Thread(target=read_console, daemon=True)
-        reader.start()
+        readers = [threading.Thread(target=read, args=("stdout", host.stdout.fileno()),
+                                    daemon=True),
+                   threading.Thread(target=read, args=("stderr", console), daemon=True)]
+        for reader in readers:
+            reader.start()
+
+        def shown():
+            return b"".join(seen[stream]).count(progress_mark) >= times
+
         try:
-            shown.wait(120)
-            self.assertIn(progress_mark, b"".join(chunks))
+            with changed:
+                changed.wait_for(lambda: shown() or stream in ended, timeout=120)
+                self.assertTrue(shown(), seen)
             host.send_signal(signal.SIGINT)
-            out, _ = host.communicate(timeout=120)
+            host.wait(timeout=120)
         finally:
             if host.poll() is None:
                 host.kill()
-                host.communicate()
-            reader.join(30)
+                host.wait()
+            for reader in readers:
+                reader.join(30)
             os.close(console)
-        return (host.returncode, out.decode("utf-8"),
-                b"".join(chunks).decode("utf-8", "replace"))
+            host.stdout.close()
+        return (host.returncode, b"".join(seen["stdout"]).decode("utf-8"),
+                b"".join(seen["stderr"]).decode("utf-8", "replace"))
 
     def frame_files(self):
         return sorted(name for name in os.listdir(self.folder) if name.startswith("shot"))
@@ -630,7 +651,8 @@ class BenchTest(HostTestCase):
 
     WIDTH, HEIGHT, FRAMES = 64, 36, 5
     MEMBERS = ["host_version", "plugin", "processor", "windows_version", "wine_version", "width",
-               "height", "frames", "one_core", "all_cores", "speed_up", "same_files"]
+               "height", "frames", "one_core", "all_cores", "speed_up", "same_files", "interrupted",
+               "interrupted_in"]
     RUN_MEMBERS = ["cores", "frames", "seconds", "frames_per_second", "working_set_growth_bytes"]
 
     def bench(self, *arguments, status=0):
@@ -682,10 +704,53 @@ class BenchTest(HostTestCase):
         self.assertIn("Both runs wrote the same files, byte for byte.\n", out)
         # The temporary folder it wrote into is gone again.
         folder = re.search(r" into (.*\\)\n", out).group(1)
-        unix_folder = subprocess.run(["winepath", "-u", folder], capture_output=True, text=True,
-                                     env=wine_environment()).stdout.strip()
-        self.assertTrue(unix_folder, folder)
-        self.assertFalse(os.path.exists(unix_folder), unix_folder)
+        self.assertFalse(os.path.exists(self.unix_path(folder)), folder)
+
+    def unix_path(self, windows_folder):
+        unix_folder = subprocess.run(["winepath", "-u", windows_folder], capture_output=True,
+                                     text=True, env=wine_environment()).stdout.strip()
+        self.assertTrue(unix_folder, windows_folder)
+        return unix_folder
+
+    def test_an_interrupt_in_each_phase_stops_it_there_with_what_ran(self):
+        # Frames large enough that each phase lasts a second or more on two
+        # cores, so that the Ctrl+C sent once a phase has begun lands in it.
+        two_cores = set(sorted(os.sched_getaffinity(0))[:2])
+        self.assertEqual(len(two_cores), 2, "the test needs two cores")
+        size = ["--width", "960", "--height", "540", "--frames", "48"]
+        # Each phase starts with a line of its own on standard output.
+        starts = {"preload": (b"Preloading ", 1), "one-core": (b"Exporting on ", 1),
+                  "all-cores": (b"Exporting on ", 2)}
+        summary_path = self.path("bench.json")
+        for phase, one_core_ran in [("preload", False), ("one-core", False),
+                                    ("all-cores", True)]:
+            for by in ["--abort-after", "Ctrl+C"]:
+                with self.subTest(phase=phase, by=by):
+                    arguments = ["bench", PLUGIN, *size, "--summary-json", summary_path]
+                    if by == "Ctrl+C":
+                        mark, times = starts[phase]
+                        status, out, err = self.interrupt_once_it_shows(
+                            mark, *arguments, stream="stdout", times=times, cores=two_cores)
+                    else:
+                        status, out, err = run_host(*arguments, "--abort-after", phase)
+                    self.assertEqual(status, EXIT_INTERRUPTED, out + err)
+                    cause = "--abort-after, as by Ctrl+C" if by == "--abort-after" else by
+                    self.assertIn(f"pevrosa-host: bench interrupted ({cause}) in phase "
+                                  f"{phase}; ", err)
+                    # No figure for a run that did not end, nor a speed-up.
+                    self.assertEqual("\n1 core:" in out, one_core_ran, out)
+                    for absent in ["cores:  ", "Speed-up", "Caveat", "same files"]:
+                        self.assertNotIn(absent, out)
+                    with open(summary_path, encoding="utf-8") as file:
+                        figures = json.load(file)
+                    os.remove(summary_path)
+                    self.assertEqual((figures["interrupted"], figures["interrupted_in"]),
+                                     (True, phase))
+                    self.assertEqual(figures["one_core"] is not None, one_core_ran)
+                    self.assertEqual((figures["all_cores"], figures["speed_up"],
+                                      figures["same_files"]), (None, None, None))
+                    folder = re.search(r" into (.*\\)\n", out).group(1)
+                    self.assertFalse(os.path.exists(self.unix_path(folder)), folder)
 
     def test_a_folder_of_the_users_keeps_the_frames_and_one_that_is_not_there_fails(self):
         folder = self.path("frames")
