@@ -32,6 +32,38 @@ constexpr std::array<CaseText, kCheckCaseCount> kCases{{
     {CheckCaseId::longPath, u"long-path", u"A save path longer than 260 characters works"},
 }};
 
+struct VerdictText {
+  CheckVerdict verdict;
+  std::u16string_view token;
+  std::u16string_view text;
+  std::u16string_view meaning;
+};
+
+constexpr std::array<VerdictText, 5> kVerdicts{{
+    {CheckVerdict::holds, u"holds", u"holds", u"the plug-in behaves as the README promises"},
+    {CheckVerdict::doesNotHold, u"does_not_hold", u"does not hold",
+     u"it does not: please send us the output"},
+    {CheckVerdict::notApplicableHere, u"not_applicable", u"not applicable here",
+     u"the folder's system or drive does not offer what the case needs"},
+    {CheckVerdict::notApplicableUnderWine, u"not_applicable_under_wine",
+     u"not applicable under Wine", u"Wine does not offer what the case needs"},
+    {CheckVerdict::couldNotTry, u"could_not_try", u"could not try",
+     u"the case's own setup failed for a reason the system gave (no room, no rights); it says "
+     u"nothing of the plug-in"},
+}};
+
+// VerdictOf looks a verdict up by its value.
+constexpr bool InTheEnumsOrder() {
+  for (std::size_t i = 0; i < kVerdicts.size(); ++i)
+    if (static_cast<std::size_t>(kVerdicts[i].verdict) != i) return false;
+  return true;
+}
+static_assert(InTheEnumsOrder());
+
+const VerdictText& VerdictOf(CheckVerdict verdict) {
+  return kVerdicts[static_cast<std::size_t>(verdict)];
+}
+
 const CaseText& TextOf(CheckCaseId id) { return kCases[static_cast<std::size_t>(id)]; }
 
 std::u16string_view StateText(FrameFileState state) {
@@ -66,6 +98,13 @@ std::u16string TemporaryFilesText(int count) {
   return count == 0 ? u"no temporary file left" : CountText(count, u"temporary file") + u" left";
 }
 
+std::u16string OtherFilesText(const std::vector<std::u16string>& names) {
+  if (names.empty()) return u"no other file left";
+  std::u16string text = CountText(names.size(), u"other file") + u" left:";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? u", " : u" ") + names[i];
+  return text;
+}
+
 CheckCaseResult Result(CheckCaseId id, bool holds, std::u16string answer) {
   return {id, holds ? CheckVerdict::holds : CheckVerdict::doesNotHold, std::move(answer)};
 }
@@ -96,24 +135,25 @@ std::u16string CheckCaseNames() {
   return names;
 }
 
-std::u16string_view CheckVerdictText(CheckVerdict verdict) {
-  switch (verdict) {
-    case CheckVerdict::holds: return u"holds";
-    case CheckVerdict::doesNotHold: return u"does not hold";
-    case CheckVerdict::notApplicableHere: return u"not applicable here";
-    case CheckVerdict::notApplicableUnderWine: return u"not applicable under Wine";
-  }
-  return u"";
+std::u16string_view CheckVerdictToken(CheckVerdict verdict) { return VerdictOf(verdict).token; }
+
+std::u16string_view CheckVerdictText(CheckVerdict verdict) { return VerdictOf(verdict).text; }
+
+std::u16string_view CheckVerdictMeaning(CheckVerdict verdict) { return VerdictOf(verdict).meaning; }
+
+CheckCaseResult CouldNotTry(CheckCaseId id, std::u16string_view what, std::u16string_view why) {
+  // The reason first, which a console's line keeps when it cuts the rest.
+  return {id, CheckVerdict::couldNotTry, std::u16string(why) + u", " + std::u16string(what)};
 }
 
 std::u16string DescribeFolderOutcome(const FolderOutcome& outcome) {
   return (outcome.exportSucceeded ? u"the export succeeded in " : u"the export failed in ") +
          FixedText(outcome.seconds, 3) + u" s; " + DescribeFrames(outcome.frames) + u"; " +
-         TemporaryFilesText(outcome.temporaryFiles);
+         OtherFilesText(outcome.otherFiles);
 }
 
 bool FolderIsAsPromised(const FolderOutcome& outcome, std::optional<int> failingFrame) {
-  if (outcome.temporaryFiles != 0 || outcome.exportSucceeded == failingFrame.has_value())
+  if (!outcome.otherFiles.empty() || outcome.exportSucceeded == failingFrame.has_value())
     return false;
   const int firstEarlier = failingFrame ? *failingFrame : static_cast<int>(outcome.frames.size());
   for (int i = 0; i < static_cast<int>(outcome.frames.size()); ++i) {
@@ -203,9 +243,11 @@ CheckCaseResult JudgeKilledExport(const KilledExportOutcome& outcome) {
     for (std::size_t i = 0; i < kinds.size(); ++i) answer += (i ? u", " : u"") + kinds[i];
     answer += u")";
   }
-  const bool holds = outcome.killedWhileExporting && inPlace > 0 && runFromFirst &&
-                     outcome.completeFrames == inPlace && outcome.wholeTemporaryFiles <= 1 &&
-                     outcome.emptyTemporaryFiles <= 1 && outcome.otherTemporaryFiles == 0;
+  if (!outcome.otherFiles.empty()) answer += u"; " + OtherFilesText(outcome.otherFiles);
+  const bool holds = outcome.otherFiles.empty() && outcome.killedWhileExporting && inPlace > 0 &&
+                     runFromFirst && outcome.completeFrames == inPlace &&
+                     outcome.wholeTemporaryFiles <= 1 && outcome.emptyTemporaryFiles <= 1 &&
+                     outcome.otherTemporaryFiles == 0;
   return Result(CheckCaseId::killedExport, holds, std::move(answer));
 }
 

@@ -10,7 +10,16 @@
 #include <string_view>
 #include <vector>
 
-enum class CheckVerdict { holds, doesNotHold, notApplicableHere, notApplicableUnderWine };
+// What check says of a case. A case that could not be tried (its own
+// setup failed with a reason the system named: no room, no rights) says
+// nothing of the plug-in, and is no failure of it.
+enum class CheckVerdict {
+  holds,
+  doesNotHold,
+  notApplicableHere,
+  notApplicableUnderWine,
+  couldNotTry
+};
 
 // The behaviours, in the order check runs them.
 enum class CheckCaseId {
@@ -33,13 +42,22 @@ std::optional<CheckCaseId> FindCheckCase(std::u16string_view name);
 // Every name, comma-separated, for the message that refuses an unknown one.
 std::u16string CheckCaseNames();
 
+// The verdict's fixed token, for scripts ("could_not_try"), and its words
+// ("could not try"), for the prose and beside the token in the JSON; with
+// what it means, for the README.
+std::u16string_view CheckVerdictToken(CheckVerdict verdict);
 std::u16string_view CheckVerdictText(CheckVerdict verdict);
+std::u16string_view CheckVerdictMeaning(CheckVerdict verdict);
 
 struct CheckCaseResult {
   CheckCaseId id = CheckCaseId::heldSharingDelete;
   CheckVerdict verdict = CheckVerdict::doesNotHold;
   std::u16string answer;  // what the system answered, in words
 };
+
+// A case whose own setup failed: the system's text for why, and what it
+// was doing ("making its folder").
+CheckCaseResult CouldNotTry(CheckCaseId id, std::u16string_view what, std::u16string_view why);
 
 // What one frame's name held once an export into the check's folder ended.
 enum class FrameFileState {
@@ -53,17 +71,19 @@ struct FolderOutcome {
   bool exportSucceeded = false;  // the output entry point's answer
   double seconds = 0;            // wall clock in it
   std::vector<FrameFileState> frames;
-  int temporaryFiles = 0;  // ~Pevrosa-*.tmp left in the folder
+  // Every file in the folder but those at the frames' names, whatever its
+  // name: the writer's temporary files and anything else.
+  std::vector<std::u16string> otherFiles = {};
 };
 
 // The outcome in words: "succeeded in 0.531 s; frames 0-1 this export's,
-// 2-5 the earlier files; no temporary file left".
+// 2-5 the earlier files; no other file left".
 std::u16string DescribeFolderOutcome(const FolderOutcome& outcome);
 
 // Whether the folder is what the README promises: with nothing in the way
 // (failingFrame empty) every frame this export's; else the export failed
 // at failingFrame, the frames before it are this export's and it and those
-// after it are the earlier files. Never a temporary file.
+// after it are the earlier files. Never another file.
 bool FolderIsAsPromised(const FolderOutcome& outcome, std::optional<int> failingFrame);
 
 // Where the folder is. The rename with POSIX semantics is to be had on
@@ -101,10 +121,13 @@ struct KilledExportOutcome {
   int wholeTemporaryFiles = 0;        // equal to the next frame's file
   int emptyTemporaryFiles = 0;
   int otherTemporaryFiles = 0;
+  // Files that are neither at a frame's name nor the writer's temporary files.
+  std::vector<std::u16string> otherFiles = {};
 };
 // Exactly what the README allows, no more and no less: complete frames in
 // a run from frame 0, the one frame caught in its rename, whole, under its
-// temporary name, and a temporary file just made and not yet marked.
+// temporary name, and a temporary file just made and not yet marked;
+// nothing else.
 CheckCaseResult JudgeKilledExport(const KilledExportOutcome& outcome);
 
 // What a process holds, measured before and after the load cycles.

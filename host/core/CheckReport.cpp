@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PevrosaVersion.h"
+#include "host/core/HostArguments.h"
 #include "host/core/JsonText.h"
 #include "host/core/MessageText.h"
 
@@ -24,6 +25,27 @@ std::u16string FileSystemLine(const CheckReport& report) {
   return text;
 }
 
+// The line cut to kCheckLineWidth, with "..." where it was cut, and never
+// between the halves of a surrogate pair.
+std::u16string Fitted(std::u16string line) {
+  if (line.size() <= kCheckLineWidth) return line;
+  std::size_t keep = kCheckLineWidth - 3;
+  if (line[keep - 1] >= 0xD800 && line[keep - 1] <= 0xDBFF) --keep;
+  line.resize(keep);
+  return line + u"...";
+}
+
+// One line a case: its verdict, and the system's answer where that is
+// what the user must read.
+std::u16string CaseLine(const CheckCaseResult& result) {
+  std::u16string line(CheckCaseName(result.id));
+  line += u": ";
+  line += CheckVerdictText(result.verdict);
+  if (result.verdict == CheckVerdict::doesNotHold || result.verdict == CheckVerdict::couldNotTry)
+    line += u": " + result.answer;
+  return Fitted(std::move(line)) + u"\n";
+}
+
 std::string JsonOrNull(const std::u16string& text) {
   return text.empty() ? "null" : JsonString(text);
 }
@@ -32,7 +54,8 @@ std::string JsonCase(const CheckCaseResult& result) {
   JsonObject object(2);
   object.Add("name", JsonString(CheckCaseName(result.id)));
   object.Add("behaviour", JsonString(CheckCaseBehaviour(result.id)));
-  object.Add("verdict", JsonString(CheckVerdictText(result.verdict)));
+  object.Add("verdict", JsonString(CheckVerdictToken(result.verdict)));
+  object.Add("verdict_text", JsonString(CheckVerdictText(result.verdict)));
   object.Add("answer", JsonString(result.answer));
   return object.Close();
 }
@@ -56,33 +79,51 @@ bool EverythingThatAppliesHolds(const CheckReport& report) {
   });
 }
 
+int CheckExitStatus(const CheckReport& report) {
+  if (report.interrupted) return kExitInterrupted;
+  if (!EverythingThatAppliesHolds(report)) return kExitPluginFailed;
+  const bool noneTried =
+      !report.cases.empty() &&
+      std::all_of(report.cases.begin(), report.cases.end(), [](const CheckCaseResult& result) {
+        return result.verdict == CheckVerdict::couldNotTry;
+      });
+  return noneTried ? kExitOtherFailure : kExitSuccess;
+}
+
 std::u16string FormatCheckProse(const CheckReport& report) {
   std::u16string text = Label(u"Plug-in") + report.plugin + u"\n";
   text += Label(u"Windows") + report.windowsVersion +
           (report.wineVersion ? u" (Wine " + *report.wineVersion + u")" : u"") + u"\n";
   text += Label(u"Folder") + report.folder + u"\n";
   text += Label(u"File system") + FileSystemLine(report) + u"\n";
-  text += Label(u"Rename") + report.rename.taken + u": " + report.rename.evidence + u"\n";
+  text += Fitted(Label(u"Rename") + report.rename.taken + u": " + report.rename.evidence) + u"\n";
   if (report.flush) {
     const FlushFigures& flush = *report.flush;
-    text += Label(u"Flush") + u"median " + MillisecondsText(MedianOf(flush.seconds)) + u", worst " +
-            MillisecondsText(WorstOf(flush.seconds)) + u" over " +
-            CountText(flush.seconds.size(), u"frame") + u" of " + DecimalText(flush.bytesEach) +
-            u" bytes\n";
+    text += Fitted(Label(u"Flush") + u"median " + MillisecondsText(MedianOf(flush.seconds)) +
+                   u", worst " + MillisecondsText(WorstOf(flush.seconds)) + u" over " +
+                   CountText(flush.seconds.size(), u"frame") + u" of " +
+                   DecimalText(flush.bytesEach) + u" bytes") +
+            u"\n";
   }
+  if (!report.flush && !report.flushNotMeasured.empty())
+    text += Fitted(Label(u"Flush") + u"not measured: " + report.flushNotMeasured) + u"\n";
+  int notTried = 0;
   for (const CheckCaseResult& result : report.cases) {
-    text += CheckCaseName(result.id);
-    text += u": ";
-    text += CheckVerdictText(result.verdict);
-    text += u". ";
-    text += CheckCaseBehaviour(result.id);
-    text += u": " + result.answer + u".\n";
+    text += CaseLine(result);
+    if (result.verdict == CheckVerdict::couldNotTry) ++notTried;
   }
   if (report.interrupted) return text;
-  text += EverythingThatAppliesHolds(report)
-              ? u"Everything that applies here holds.\n"
-              : u"Something that applies here does not hold: please send us this output.\n";
-  return text;
+  switch (CheckExitStatus(report)) {
+    case kExitPluginFailed:
+      return text +
+             u"Something that applies here does not hold: please send us this output and "
+             u"the JSON summary.\n";
+    case kExitOtherFailure: return text + u"No case could be tried here, for the reasons above.\n";
+    default:
+      return text + (notTried == 0 ? std::u16string(u"Everything that applies here holds.\n")
+                                   : u"Everything that could be tried here holds; " +
+                                         CountText(notTried, u"case") + u" could not try.\n");
+  }
 }
 
 std::string FormatCheckJson(const CheckReport& report) {

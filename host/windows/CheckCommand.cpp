@@ -56,6 +56,8 @@ constexpr int kFramesBeforeKill = 4;
 // keep for the process.
 constexpr int kWarmUpCycles = 20;
 constexpr int kLoadCycles = 200;
+constexpr int kCycleSide = 16;
+constexpr int kCycleFrames = 4;
 // The flush: files of a 1920 x 1080 frame of the demo clip.
 constexpr int kFlushFiles = 24;
 
@@ -68,6 +70,9 @@ struct CheckRun {
   // The exporting host that killed-export starts goes with check: closed
   // when check ends, however it ends, the job ends it.
   HANDLE children = nullptr;
+  // The folders made for the case that runs, which go once it has its
+  // verdict, so that a case never lacks room for what an earlier one left.
+  std::vector<std::u16string> scratch;
 
   CheckRun() = default;
   CheckRun(const CheckRun&) = delete;
@@ -102,9 +107,16 @@ std::vector<std::u16string> FrameNames(const CheckRun& run, const std::u16string
 
 // A folder of the case's own under the check's folder, with its last
 // backslash; empty when it cannot be made.
-std::u16string CaseFolder(const CheckRun& run, std::u16string_view name) {
+std::u16string CaseFolder(CheckRun& run, std::u16string_view name) {
   const std::u16string folder = run.root + std::u16string(name) + u"\\";
-  return MakeFolder(folder) ? folder : std::u16string();
+  if (!MakeFolder(folder)) return {};
+  run.scratch.push_back(folder);
+  return folder;
+}
+
+void RemoveScratch(CheckRun& run) {
+  for (const std::u16string& folder : run.scratch) RemoveFolderTree(folder);
+  run.scratch.clear();
 }
 
 struct ExportRun {
@@ -153,6 +165,15 @@ std::vector<char> EarlierFile(int i) {
   return {text.begin(), text.end()};
 }
 
+// The names in files that are not among names.
+std::vector<std::u16string> FilesOtherThan(std::vector<std::u16string> files,
+                                           const std::vector<std::u16string>& names) {
+  std::erase_if(files, [&](const std::u16string& file) {
+    return std::find(names.begin(), names.end(), file) != names.end();
+  });
+  return files;
+}
+
 FolderOutcome InspectFolder(const CheckRun& run, const std::u16string& folder,
                             const std::vector<std::vector<char>>& reference, bool earlierFiles) {
   FolderOutcome outcome;
@@ -166,12 +187,33 @@ FolderOutcome InspectFolder(const CheckRun& run, const std::u16string& folder,
       state = FrameFileState::earlierFile;
     outcome.frames.push_back(state);
   }
-  outcome.temporaryFiles = static_cast<int>(TemporaryFilesIn(folder).size());
+  outcome.otherFiles = FilesOtherThan(FilesIn(folder), names);
   return outcome;
 }
 
+// A setup that failed without a reason from the system (an export through
+// the plug-in that was to succeed) says something of the plug-in: it does
+// not hold.
 CheckCaseResult CouldNotRun(CheckCaseId id, std::u16string why) {
   return {id, CheckVerdict::doesNotHold, u"the case could not be set up: " + std::move(why)};
+}
+
+// The most an export of frames of width x height writes: PNG files of
+// their RGBA bytes stored as they are, with each row's filter byte and the
+// headers around them.
+std::uint64_t RoomForFrames(int width, int height, int frames) {
+  return static_cast<std::uint64_t>(frames) *
+         (static_cast<std::uint64_t>(width) * height * 4 + height + 4096);
+}
+
+// Whether the case's drive has the room it writes into, asked of the
+// drive itself; the case could not be tried when it has not.
+std::optional<CheckCaseResult> NoRoom(CheckCaseId id, const std::u16string& folder,
+                                      std::uint64_t bytes) {
+  const DWORD error = TryRoom(folder, bytes);
+  if (error == 0) return std::nullopt;
+  return CouldNotTry(id, u"making room for " + MebibyteText(bytes) + u" of frames",
+                     SystemErrorText(error));
 }
 
 enum class InTheWay { heldSharingDelete, heldForAMoment, heldForLong, readOnly };
@@ -180,21 +222,22 @@ enum class InTheWay { heldSharingDelete, heldForAMoment, heldForLong, readOnly }
 // read-only as `way` says.
 CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
                                  const CheckPlatform& platform, const RenameProbe& probe) {
+  // The reference frames, the earlier files and this export's.
+  if (auto none = NoRoom(id, run.root, RoomForFrames(kWidth, kHeight, 3 * kFrames))) return *none;
   const std::vector<std::vector<char>>* reference = ReferenceFrames(run);
   if (!reference) return CouldNotRun(id, u"the reference export failed");
   const std::u16string folder = CaseFolder(run, CheckCaseName(id));
-  if (folder.empty())
-    return CouldNotRun(id, u"no folder for it: " + SystemErrorText(GetLastError()));
+  if (folder.empty()) return CouldNotTry(id, u"making its folder", SystemErrorText(GetLastError()));
   const std::vector<std::u16string> names = FrameNames(run, folder, kFrames);
   for (int i = 0; i < kFrames; ++i)
     if (!WriteNewFile(folder + names[static_cast<std::size_t>(i)], EarlierFile(i)))
-      return CouldNotRun(id, u"the earlier files: " + SystemErrorText(GetLastError()));
+      return CouldNotTry(id, u"writing the earlier files", SystemErrorText(GetLastError()));
   const std::u16string inTheWay = folder + names[kHeldFrame];
 
   HeldFile held;
   if (way == InTheWay::readOnly) {
     if (!SetFileAttributesW(AsWide(LongFormOf(inTheWay)), FILE_ATTRIBUTE_READONLY))
-      return CouldNotRun(id, u"made read-only: " + SystemErrorText(GetLastError()));
+      return CouldNotTry(id, u"making a frame read-only", SystemErrorText(GetLastError()));
   } else {
     const DWORD sharing =
         way == InTheWay::heldSharingDelete ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
@@ -202,7 +245,7 @@ CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
                                : way == InTheWay::heldForLong  ? kLongMilliseconds
                                                                : INFINITE;
     if (!HoldFile(inTheWay, sharing, held) || !StartHolding(held, milliseconds))
-      return CouldNotRun(id, u"held open: " + SystemErrorText(GetLastError()));
+      return CouldNotTry(id, u"holding a frame open", SystemErrorText(GetLastError()));
   }
   const Clock::time_point begin = Clock::now();
   const ExportRun exported =
@@ -239,17 +282,17 @@ CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
 
 CheckCaseResult RunLongPath(CheckRun& run) {
   const CheckCaseId id = CheckCaseId::longPath;
+  if (auto none = NoRoom(id, run.root, RoomForFrames(kWidth, kHeight, 2 * kFrames))) return *none;
   const std::vector<std::vector<char>>* reference = ReferenceFrames(run);
   if (!reference) return CouldNotRun(id, u"the reference export failed");
   std::u16string folder = CaseFolder(run, CheckCaseName(id));
-  if (folder.empty())
-    return CouldNotRun(id, u"no folder for it: " + SystemErrorText(GetLastError()));
+  if (folder.empty()) return CouldNotTry(id, u"making its folder", SystemErrorText(GetLastError()));
   // Folders of long names until the save path passes MAX_PATH by some way.
   while (SavePathIn(folder).size() <= MAX_PATH + 20) {
     folder +=
         std::u16string(std::min<std::size_t>(120, MAX_PATH + 40 - folder.size()), u'l') + u"\\";
     if (!MakeFolder(folder))
-      return CouldNotRun(id, u"a folder past MAX_PATH: " + SystemErrorText(GetLastError()));
+      return CouldNotTry(id, u"making a folder past MAX_PATH", SystemErrorText(GetLastError()));
   }
   // Handed over as the editor hands it: a plain full path.
   const std::u16string savePath = SavePathIn(folder);
@@ -349,13 +392,19 @@ bool StartWithoutOutput(std::u16string commandLine, HANDLE job, PROCESS_INFORMAT
 
 CheckCaseResult RunKilledExport(CheckRun& run) {
   const CheckCaseId id = CheckCaseId::killedExport;
+  // The frames in place when it is killed, one in flight on every core, and
+  // as many again for the export to compare with.
+  const int cores = static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+  if (auto none = NoRoom(id, run.root,
+                         RoomForFrames(kKilledWidth, kKilledHeight,
+                                       2 * (kFramesBeforeKill + 1) + std::max(cores, 1))))
+    return *none;
   const std::u16string folder = CaseFolder(run, CheckCaseName(id));
-  if (folder.empty())
-    return CouldNotRun(id, u"no folder for it: " + SystemErrorText(GetLastError()));
+  if (folder.empty()) return CouldNotTry(id, u"making its folder", SystemErrorText(GetLastError()));
   wchar_t host[32768];
   const DWORD hostLength = GetModuleFileNameW(nullptr, host, 32768);
   if (hostLength == 0 || hostLength >= 32768)
-    return CouldNotRun(id, u"the host's own file: " + SystemErrorText(GetLastError()));
+    return CouldNotTry(id, u"finding the host's own file", SystemErrorText(GetLastError()));
 
   const std::u16string commandLine =
       Quoted(FromWide(host)) + u" export " + Quoted(run.pluginPath) + u" " +
@@ -363,7 +412,7 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
       DecimalText(kKilledHeight) + u" --frames " + DecimalText(kKilledFrames);
   PROCESS_INFORMATION child{};
   if (!StartWithoutOutput(commandLine, run.children, child))
-    return CouldNotRun(id, u"the exporting host: " + SystemErrorText(GetLastError()));
+    return CouldNotTry(id, u"starting the exporting host", SystemErrorText(GetLastError()));
   CloseHandle(child.hThread);
   const std::vector<std::u16string> names = FrameNames(run, folder, kKilledFrames);
   const std::map<std::u16string, int> frameOfName = FrameOfName(names);
@@ -418,12 +467,14 @@ CheckCaseResult RunKilledExport(CheckRun& run) {
   const std::optional<std::vector<char>> next =
       inPlace < kKilledFrames ? ReadFileBytes(whole + names[static_cast<std::size_t>(inPlace)])
                               : std::nullopt;
-  for (const std::u16string& name : TemporaryFilesIn(folder)) {
+  const std::vector<std::u16string> temporary = TemporaryFilesIn(folder);
+  for (const std::u16string& name : temporary) {
     const std::optional<std::vector<char>> bytes = ReadFileBytes(folder + name);
     if (bytes && bytes->empty()) ++outcome.emptyTemporaryFiles;
     else if (bytes && next && *bytes == *next) ++outcome.wholeTemporaryFiles;
     else ++outcome.otherTemporaryFiles;
   }
+  outcome.otherFiles = FilesOtherThan(FilesOtherThan(FilesIn(folder), names), temporary);
   return JudgeKilledExport(outcome);
 }
 
@@ -441,9 +492,10 @@ ProcessResourceFigures MeasureProcessResources() {
 
 CheckCaseResult RunLoadCycles(CheckRun& run) {
   const CheckCaseId id = CheckCaseId::loadCycles;
+  if (auto none = NoRoom(id, run.root, RoomForFrames(kCycleSide, kCycleSide, kCycleFrames)))
+    return *none;
   const std::u16string folder = CaseFolder(run, CheckCaseName(id));
-  if (folder.empty())
-    return CouldNotRun(id, u"no folder for it: " + SystemErrorText(GetLastError()));
+  if (folder.empty()) return CouldNotTry(id, u"making its folder", SystemErrorText(GetLastError()));
   // Each cycle must load the library afresh: the check's own load goes
   // first, and comes back afterwards.
   FreeLibrary(run.plugin.module);
@@ -451,7 +503,9 @@ CheckCaseResult RunLoadCycles(CheckRun& run) {
   const auto cycle = [&] {
     const PluginLoadResult loaded = LoadPlugin(run.pluginPath);
     if (!loaded.ok || !loaded.plugin.table->outputEntry) return false;
-    const bool exported = ExportQuietly(loaded.plugin, SavePathIn(folder), 16, 16, 4).succeeded;
+    const bool exported =
+        ExportQuietly(loaded.plugin, SavePathIn(folder), kCycleSide, kCycleSide, kCycleFrames)
+            .succeeded;
     return FreeLibrary(loaded.plugin.module) && exported;
   };
   LoadCyclesOutcome outcome;
@@ -468,14 +522,28 @@ CheckCaseResult RunLoadCycles(CheckRun& run) {
   return JudgeLoadCycles(outcome);
 }
 
-std::optional<FlushFigures> MeasureFlush(CheckRun& run) {
+// The flush figures, or nothing and why not.
+std::optional<FlushFigures> MeasureFlush(CheckRun& run, std::u16string& whyNot) {
   const std::u16string folder = CaseFolder(run, u"flush");
-  if (folder.empty() || !ExportQuietly(run.plugin, SavePathIn(folder), 1920, 1080, 1).succeeded)
+  DWORD error = folder.empty() ? GetLastError() : TryRoom(folder, RoomForFrames(1920, 1080, 1));
+  if (error != 0) {
+    whyNot = SystemErrorText(error);
     return std::nullopt;
+  }
+  if (!ExportQuietly(run.plugin, SavePathIn(folder), 1920, 1080, 1).succeeded) {
+    whyNot = u"the export of its frame failed";
+    return std::nullopt;
+  }
   const std::optional<std::vector<char>> frame =
       ReadFileBytes(folder + FrameNames(run, folder, 1)[0]);
-  if (!frame) return std::nullopt;
-  return TimeFrameFlushes(folder, *frame, kFlushFiles);
+  if (frame) error = TryRoom(folder, frame->size() * kFlushFiles);
+  if (!frame || error != 0) {
+    whyNot = frame ? SystemErrorText(error) : u"its frame cannot be read";
+    return std::nullopt;
+  }
+  std::optional<FlushFigures> figures = TimeFrameFlushes(folder, *frame, kFlushFiles);
+  if (!figures) whyNot = SystemErrorText(GetLastError());
+  return figures;
 }
 
 }  // namespace
@@ -534,7 +602,8 @@ int RunCheckCommand(const HostArguments& arguments) {
   const RenameProbe probe =
       probeFolder.empty() ? RenameProbe{false, GetLastError(), u"no folder for the probe", u""}
                           : ProbePosixRename(probeFolder);
-  if (!only && !InterruptAsked()) report.flush = MeasureFlush(run);
+  if (!only && !InterruptAsked()) report.flush = MeasureFlush(run, report.flushNotMeasured);
+  RemoveScratch(run);
   if (const std::optional<InterruptCause> cause = InterruptAsked())
     report.interrupted = Interruption{u"flush", *cause};
 
@@ -549,6 +618,7 @@ int RunCheckCommand(const HostArguments& arguments) {
     // A case watches for the interrupt itself, wherever it waits, and
     // ends what it started before it returns.
     CheckCaseResult result = carryOut();
+    RemoveScratch(run);
     if (const std::optional<InterruptCause> cause = InterruptAsked()) {
       PrintOut(u"interrupted\n");
       report.interrupted = Interruption{std::u16string(CheckCaseName(id)), *cause};
@@ -591,7 +661,7 @@ int RunCheckCommand(const HostArguments& arguments) {
     if (summaryFile.file) WriteSummaryFile(summaryFile, FormatCheckJson(report));
     return kExitInterrupted;
   }
-  int status = EverythingThatAppliesHolds(report) ? kExitSuccess : kExitPluginFailed;
+  int status = CheckExitStatus(report);
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatCheckJson(report)))
     status = ExitStatusAfterFiles(status, false);
   return status;

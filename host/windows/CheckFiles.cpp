@@ -1,5 +1,7 @@
 #include "host/windows/CheckFiles.h"
 
+#include <algorithm>
+
 #include "host/windows/Win32.h"
 #include "naming/PathForm.h"
 
@@ -56,10 +58,12 @@ bool WriteNewFile(const std::u16string& fullPath, const std::vector<char>& bytes
          written == bytes.size();
 }
 
-std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder) {
+// The files in folder whose names match pattern, as FindFirstFileW matches it.
+std::vector<std::u16string> FilesMatching(const std::u16string& folder,
+                                          std::u16string_view pattern) {
   std::vector<std::u16string> names;
   WIN32_FIND_DATAW found;
-  const HANDLE find = FindFirstFileW(AsWide(LongFormOf(folder + u"~Pevrosa-*.tmp")), &found);
+  const HANDLE find = FindFirstFileW(AsWide(LongFormOf(folder + std::u16string(pattern))), &found);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -67,6 +71,31 @@ std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder) {
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return names;
+}
+
+std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder) {
+  return FilesMatching(folder, u"~Pevrosa-*.tmp");
+}
+
+std::vector<std::u16string> FilesIn(const std::u16string& folder) {
+  return FilesMatching(folder, u"*");
+}
+
+DWORD TryRoom(const std::u16string& folder, std::uint64_t bytes) {
+  // Deleted on close, so that not even a check that is killed leaves it.
+  const FileHandle file(CreateFileW(AsWide(LongFormOf(folder + u"room-for-the-case.tmp")),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (file.handle == INVALID_HANDLE_VALUE) return GetLastError();
+  const std::vector<char> zeros(1 << 20, 0);
+  while (bytes > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(bytes, zeros.size()));
+    DWORD written = 0;
+    if (!WriteFile(file.handle, zeros.data(), chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    bytes -= written;
+  }
+  return 0;
 }
 
 bool RemoveFolderTree(const std::u16string& folder) {

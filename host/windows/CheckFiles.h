@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ bool WriteNewFile(const std::u16string& fullPath, const std::vector<char>& bytes
 // The names of the writer's temporary files, ~Pevrosa-*.tmp, in a folder
 // (with its last backslash).
 std::vector<std::u16string> TemporaryFilesIn(const std::u16string& folder);
+
+// The names of every file in a folder (with its last backslash), whatever
+// its name; not its folders.
+std::vector<std::u16string> FilesIn(const std::u16string& folder);
+
+// Whether the drive of a folder (with its last backslash) has room for
+// bytes more, asked of the drive itself: a file of that size written there
+// and gone again at once. 0, or the system's error (ERROR_DISK_FULL, ...).
+DWORD TryRoom(const std::u16string& folder, std::uint64_t bytes);
 
 // Removes the folder with everything in it, read-only files included;
 // false when something stays.

@@ -139,7 +139,7 @@ class ReleaseArchiveTest(unittest.TestCase):
             report = json.load(file)
         verdicts = {case["name"]: case["verdict"] for case in report["cases"]}
         self.assertEqual(verdicts, {
-            "held-sharing-delete": "not applicable under Wine", "held-for-a-moment": "holds",
+            "held-sharing-delete": "not_applicable_under_wine", "held-for-a-moment": "holds",
             "held-for-long": "holds", "read-only": "holds", "killed-export": "holds",
             "load-cycles": "holds", "long-path": "holds"}, output)
         self.assertIn("Everything that applies here holds.", output)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ using State = FrameFileState;
 constexpr State kNew = State::thisExport;
 constexpr State kEarlier = State::earlierFile;
 
-FolderOutcome Folder(bool succeeded, std::vector<State> frames, int temporaryFiles = 0) {
-  return {succeeded, 0.5, std::move(frames), temporaryFiles};
+FolderOutcome Folder(bool succeeded, std::vector<State> frames,
+                     std::vector<std::u16string> otherFiles = {}) {
+  return {succeeded, 0.5, std::move(frames), std::move(otherFiles)};
 }
 
 CheckPlatform WindowsOn(std::u16string fileSystem, std::uint32_t build = 19045) {
@@ -47,7 +49,10 @@ TEST(CheckCases, FolderIsAsPromisedOnlyWhenEveryFrameIsWhereItShouldBe) {
   };
   const Case cases[] = {
       {"every frame new", Folder(true, {kNew, kNew, kNew}), std::nullopt, true},
-      {"a temporary file left", Folder(true, {kNew, kNew, kNew}, 1), std::nullopt, false},
+      {"a temporary file left", Folder(true, {kNew, kNew, kNew}, {u"~Pevrosa-1.tmp"}), std::nullopt,
+       false},
+      {"a file of any other name left", Folder(true, {kNew, kNew, kNew}, {u"shot.png.part"}),
+       std::nullopt, false},
       {"succeeded, one earlier file left", Folder(true, {kNew, kEarlier, kNew}), std::nullopt,
        false},
       {"failed where it should succeed", Folder(false, {kNew, kNew, kNew}), std::nullopt, false},
@@ -57,7 +62,8 @@ TEST(CheckCases, FolderIsAsPromisedOnlyWhenEveryFrameIsWhereItShouldBe) {
       {"a frame after the failure replaced", Folder(false, {kNew, kEarlier, kNew}), 1, false},
       {"the failing frame missing", Folder(false, {kNew, State::missing, kEarlier}), 1, false},
       {"a damaged frame", Folder(false, {State::other, kEarlier}), 1, false},
-      {"a temporary file after a failure", Folder(false, {kNew, kEarlier}, 1), 1, false},
+      {"a temporary file after a failure", Folder(false, {kNew, kEarlier}, {u"~Pevrosa-2.tmp"}), 1,
+       false},
       {"no frames at all", Folder(true, {}), std::nullopt, false},
   };
   for (const Case& c : cases)
@@ -65,14 +71,15 @@ TEST(CheckCases, FolderIsAsPromisedOnlyWhenEveryFrameIsWhereItShouldBe) {
 }
 
 TEST(CheckCases, FolderOutcomeTellsEachRunOfFrames) {
-  EXPECT_EQ(Utf8(DescribeFolderOutcome({false, 1.5234, {kNew, kNew, kEarlier, kEarlier}, 0})),
+  EXPECT_EQ(Utf8(DescribeFolderOutcome({false, 1.5234, {kNew, kNew, kEarlier, kEarlier}, {}})),
             "the export failed in 1.523 s; frames 0-1 this export's, 2-3 the earlier files; no "
-            "temporary file left");
-  EXPECT_EQ(Utf8(DescribeFolderOutcome({true, 0.25, {kNew, State::missing, State::other}, 2})),
+            "other file left");
+  EXPECT_EQ(Utf8(DescribeFolderOutcome(
+                {true, 0.25, {kNew, State::missing, State::other}, {u"~Pevrosa-7.tmp", u"x"}})),
             "the export succeeded in 0.250 s; frames 0 this export's, 1 missing, 2 neither this "
-            "export's nor the earlier files; 2 temporary files left");
-  EXPECT_EQ(Utf8(DescribeFolderOutcome({true, 0, {kNew}, 1})),
-            "the export succeeded in 0.000 s; frame 0 this export's; 1 temporary file left");
+            "export's nor the earlier files; 2 other files left: ~Pevrosa-7.tmp, x");
+  EXPECT_EQ(Utf8(DescribeFolderOutcome({true, 0, {kNew}, {u"a.tmp"}})),
+            "the export succeeded in 0.000 s; frame 0 this export's; 1 other file left: a.tmp");
 }
 
 TEST(CheckCases, PosixRenameOnlyOnNtfsOfWindows10From1607OnADriveOfItsOwn) {
@@ -125,7 +132,7 @@ TEST(CheckCases, HeldSharingDeleteNeverHoldsUnderWine) {
   EXPECT_EQ(refused.verdict, CheckVerdict::doesNotHold);
   EXPECT_EQ(Utf8(refused.answer),
             "the export failed in 0.500 s; frames 0 this export's, 1-2 the earlier files; no "
-            "temporary file left; FileRenameInfoEx here: done");
+            "other file left; FileRenameInfoEx here: done");
 }
 
 TEST(CheckCases, HeldForAMomentMustBeWaitedOutNotRunPast) {
@@ -178,6 +185,7 @@ TEST(CheckCases, KilledExportLeavesExactlyWhatTheReadmeAllows) {
       {"an incomplete frame", {true, {0, 1, 2}, 2, 0, 0, 0}, false},
       {"no frame in place", {true, {}, 0, 0, 0, 0}, false},
       {"ended before the kill", {false, {0, 1, 2}, 3, 0, 0, 0}, false},
+      {"a file of any other name", {true, {0, 1}, 2, 0, 0, 0, {u"shot_00002.png.bak"}}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(JudgeKilledExport(c.outcome).verdict == CheckVerdict::holds, c.holds) << c.name;
@@ -187,6 +195,31 @@ TEST(CheckCases, KilledExportLeavesExactlyWhatTheReadmeAllows) {
   EXPECT_EQ(Utf8(JudgeKilledExport({true, {0, 2}, 1, 0, 0, 1}).answer),
             "2 frames in place, not a run from 0, 1 not complete; 1 temporary file left (1 "
             "neither empty nor a frame)");
+  EXPECT_EQ(Utf8(JudgeKilledExport({true, {0}, 1, 0, 0, 0, {u"a", u"b"}}).answer),
+            "1 frame in place (0-0), all complete; no temporary file left; 2 other files left: a, "
+            "b");
+}
+
+TEST(CheckCases, EveryVerdictHasItsOwnTokenTextAndMeaning) {
+  const CheckVerdict verdicts[] = {CheckVerdict::holds, CheckVerdict::doesNotHold,
+                                   CheckVerdict::notApplicableHere,
+                                   CheckVerdict::notApplicableUnderWine, CheckVerdict::couldNotTry};
+  std::set<std::u16string_view> tokens, texts;
+  for (const CheckVerdict verdict : verdicts) {
+    tokens.insert(CheckVerdictToken(verdict));
+    texts.insert(CheckVerdictText(verdict));
+    EXPECT_FALSE(CheckVerdictMeaning(verdict).empty());
+    // A token is what a script matches: lower case, digits and underscores.
+    for (const char16_t c : CheckVerdictToken(verdict))
+      EXPECT_TRUE((c >= u'a' && c <= u'z') || c == u'_') << Utf8(CheckVerdictToken(verdict));
+  }
+  EXPECT_EQ(tokens.size(), std::size(verdicts));
+  EXPECT_EQ(texts.size(), std::size(verdicts));
+  const CheckCaseResult full = CouldNotTry(CheckCaseId::killedExport, u"making room for its frames",
+                                           u"There is not enough space on the disk. (error 112)");
+  EXPECT_EQ(full.verdict, CheckVerdict::couldNotTry);
+  EXPECT_EQ(Utf8(full.answer),
+            "There is not enough space on the disk. (error 112), making room for its frames");
 }
 
 TEST(CheckCases, LoadCyclesLeaveSlotsHandlesAndMemoryWhereTheyBegan) {

@@ -14,6 +14,7 @@ with a wineserver of its own, since the wineserver opens the files and so
 must see the mount."""
 
 import contextlib
+import json
 import os
 import re
 import subprocess
@@ -279,6 +280,39 @@ class HostFilesOnAFullDiskTest(FrameFolderTestCase):
         self.assertEqual(sorted(os.listdir(disk)), ["c.hf64", "filler.bin"])
         with open(target, "rb") as file:
             self.assertEqual(file.read(), b"an earlier clip")
+
+
+class CheckOnASmallDriveTest(FrameFolderTestCase):
+    def test_a_case_without_room_could_not_try_and_the_others_still_hold(self):
+        # 400 kB holds the small frames of most cases, one case at a time,
+        # but not the larger frames of the killed export or the flush.
+        disk = self.mount_small_disk("small", "400k")
+        summary_path = self.path("check.json")
+        status, out, err = run_host("check", end_to_end.PLUGIN, windows_path(disk),
+                                    "--summary-json", summary_path, timeout=300)
+        self.assertEqual(status, 0, out + err)
+        with open(summary_path, encoding="utf-8") as file:
+            report = json.load(file)
+        verdicts = {case["name"]: case["verdict"] for case in report["cases"]}
+        self.assertEqual(verdicts, {
+            "held-sharing-delete": "not_applicable_under_wine", "held-for-a-moment": "holds",
+            "held-for-long": "holds", "read-only": "holds", "killed-export": "could_not_try",
+            "load-cycles": "holds", "long-path": "holds"}, out)
+        # The system's own reason, which Wine words as "Disk full."
+        full = "Disk full. (error 112)"
+        killed = next(case for case in report["cases"] if case["name"] == "killed-export")
+        self.assertRegex(killed["answer"], "^" + re.escape(full) + r", making room for [0-9.]+ MiB")
+        self.assertIn(f"\nkilled-export: could not try: {full}, making room for ", out)
+        self.assertIn(f"\nFlush:        not measured: {full}\n", out)
+        self.assertIn("\nEverything that could be tried here holds; 1 case could not try.\n", out)
+        self.assertEqual(os.listdir(disk), [])
+
+        # When no case could be tried, check has nothing to say of the plug-in.
+        status, out, err = run_host("check", end_to_end.PLUGIN, windows_path(disk), "--only",
+                                    "killed-export", timeout=300)
+        self.assertEqual(status, EXIT_OTHER_FAILURE, out + err)
+        self.assertIn("\nNo case could be tried here, for the reasons above.\n", out)
+        self.assertEqual(os.listdir(disk), [])
 
 
 def enter_own_namespace_unless_root():

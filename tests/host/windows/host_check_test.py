@@ -56,13 +56,17 @@ class CheckTest(end_to_end.HostTestCase):
         self.assertEqual([case["name"] for case in report["cases"]], names)
         for case in report["cases"]:
             with self.subTest(case=case["name"]):
-                expected = ("not applicable under Wine" if case["name"] in WINE_DIFFERENCES
-                            else "holds")
-                self.assertEqual(case["verdict"], expected, case["answer"])
+                expected = (("not_applicable_under_wine", "not applicable under Wine")
+                            if case["name"] in WINE_DIFFERENCES else ("holds", "holds"))
+                self.assertEqual((case["verdict"], case["verdict_text"]), expected,
+                                 case["answer"])
                 self.assertTrue(case["answer"])
-                # One line in the prose, with the same verdict and answer.
-                self.assertIn(f"\n{case['name']}: {expected}. {case['behaviour']}: "
-                              f"{case['answer']}.\n", out)
+                # One short line in the prose with the same verdict; the
+                # detail is the JSON's.
+                self.assertIn(f"\n{case['name']}: {expected[1]}\n", out)
+        for line in out.splitlines():
+            if not line.startswith("Folder:"):
+                self.assertLessEqual(len(line), 100, line)
         self.assertIs(report["all_hold"], True)
         self.assertIn("\nEverything that applies here holds.\n", out)
 
@@ -150,7 +154,7 @@ class CheckTest(end_to_end.HostTestCase):
         report = self.assert_interrupted_in("killed-export", "--abort-after", status, out, err)
         self.assertEqual([case["name"] for case in report["cases"]], CASES[:4])
         for case in report["cases"]:
-            self.assertIn(f"\n  {case['name']}: {case['verdict']}\n", out)
+            self.assertIn(f"\n  {case['name']}: {case['verdict_text']}\n", out)
         self.assertIsNotNone(report["flush"])
         for later in CASES[5:]:
             self.assertNotIn(later, out)
