@@ -36,20 +36,15 @@ struct VerdictText {
   CheckVerdict verdict;
   std::u16string_view token;
   std::u16string_view text;
-  std::u16string_view meaning;
 };
 
 constexpr std::array<VerdictText, 5> kVerdicts{{
-    {CheckVerdict::holds, u"holds", u"holds", u"the plug-in behaves as the README promises"},
-    {CheckVerdict::doesNotHold, u"does_not_hold", u"does not hold",
-     u"it does not: please send us the output"},
-    {CheckVerdict::notApplicableHere, u"not_applicable", u"not applicable here",
-     u"the folder's system or drive does not offer what the case needs"},
+    {CheckVerdict::holds, u"holds", u"holds"},
+    {CheckVerdict::doesNotHold, u"does_not_hold", u"does not hold"},
+    {CheckVerdict::notApplicableHere, u"not_applicable", u"not applicable here"},
     {CheckVerdict::notApplicableUnderWine, u"not_applicable_under_wine",
-     u"not applicable under Wine", u"Wine does not offer what the case needs"},
-    {CheckVerdict::couldNotTry, u"could_not_try", u"could not try",
-     u"the case's own setup failed for a reason the system gave (no room, no rights); it says "
-     u"nothing of the plug-in"},
+     u"not applicable under Wine"},
+    {CheckVerdict::couldNotTry, u"could_not_try", u"could not try"},
 }};
 
 // VerdictOf looks a verdict up by its value.
@@ -138,8 +133,6 @@ std::u16string CheckCaseNames() {
 std::u16string_view CheckVerdictToken(CheckVerdict verdict) { return VerdictOf(verdict).token; }
 
 std::u16string_view CheckVerdictText(CheckVerdict verdict) { return VerdictOf(verdict).text; }
-
-std::u16string_view CheckVerdictMeaning(CheckVerdict verdict) { return VerdictOf(verdict).meaning; }
 
 CheckCaseResult CouldNotTry(CheckCaseId id, std::u16string_view what, std::u16string_view why) {
   // The reason first, which a console's line keeps when it cuts the rest.

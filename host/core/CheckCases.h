@@ -43,11 +43,9 @@ std::optional<CheckCaseId> FindCheckCase(std::u16string_view name);
 std::u16string CheckCaseNames();
 
 // The verdict's fixed token, for scripts ("could_not_try"), and its words
-// ("could not try"), for the prose and beside the token in the JSON; with
-// what it means, for the README.
+// ("could not try"), for the prose and beside the token in the JSON.
 std::u16string_view CheckVerdictToken(CheckVerdict verdict);
 std::u16string_view CheckVerdictText(CheckVerdict verdict);
-std::u16string_view CheckVerdictMeaning(CheckVerdict verdict);
 
 struct CheckCaseResult {
   CheckCaseId id = CheckCaseId::heldSharingDelete;

@@ -21,8 +21,8 @@ constexpr HostCommandSpec kCommands[] = {
      SetBenchDefaults, CheckBench, RunBenchCommand},
     {u"check", u"PLUGIN FOLDER",
      u"runs in FOLDER what only Windows can answer (frames held open or read-only, a killed "
-     u"export, load cycles, a long save path) and says of each whether it holds; exit status 1 "
-     u"when one that applies does not",
+     u"export, load cycles, a long save path) and says of each whether it holds, or why it "
+     u"could not try; exit status 1 when one that applies does not, 5 when none could be tried",
      nullptr, nullptr, RunCheckCommand},
 };
 

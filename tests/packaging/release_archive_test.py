@@ -92,11 +92,14 @@ class ReleaseArchiveTest(unittest.TestCase):
             "Japanese": (japanese, ["Pevrosa.auo2 の 1 ファイルだけを編集ソフトのプラグインフォルダーに",
                                     "連番追加書式", "RGB を A で割る", "  5  そのほかの失敗",
                                     "GDI+ の保存が並行して進むかどうか",
-                                    "bench と一緒に次も一度実行して、両方の表示"]),
+                                    "bench と一緒に次も一度実行して、両方の表示",
+                                    "could not try      試せなかった", "一時ファイルとは"]),
             "English": (english, ["Copy the one file Pevrosa.auo2 into the editor's plug-in folder",
                                   "divided by A", "  5  anything else that failed",
                                   "whether GDI+ saves run side by side on your machine",
-                                  "beside bench, and send us both outputs"]),
+                                  "beside bench, and send us both outputs",
+                                  "could not try      the case's own setup failed",
+                                  "A temporary file: the plug-in writes each frame first"]),
         }
         for language, (half, words) in halves.items():
             for expected in commands + words:

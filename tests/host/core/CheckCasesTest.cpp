@@ -200,7 +200,7 @@ TEST(CheckCases, KilledExportLeavesExactlyWhatTheReadmeAllows) {
             "b");
 }
 
-TEST(CheckCases, EveryVerdictHasItsOwnTokenTextAndMeaning) {
+TEST(CheckCases, EveryVerdictHasItsOwnTokenAndText) {
   const CheckVerdict verdicts[] = {CheckVerdict::holds, CheckVerdict::doesNotHold,
                                    CheckVerdict::notApplicableHere,
                                    CheckVerdict::notApplicableUnderWine, CheckVerdict::couldNotTry};
@@ -208,7 +208,6 @@ TEST(CheckCases, EveryVerdictHasItsOwnTokenTextAndMeaning) {
   for (const CheckVerdict verdict : verdicts) {
     tokens.insert(CheckVerdictToken(verdict));
     texts.insert(CheckVerdictText(verdict));
-    EXPECT_FALSE(CheckVerdictMeaning(verdict).empty());
     // A token is what a script matches: lower case, digits and underscores.
     for (const char16_t c : CheckVerdictToken(verdict))
       EXPECT_TRUE((c >= u'a' && c <= u'z') || c == u'_') << Utf8(CheckVerdictToken(verdict));

@@ -898,7 +898,9 @@ class HostCommandsTest(HostTestCase):
         bench_usage, _ = self.run_ok("bench", "--help")
         self.assertIn("--folder FOLDER", bench_usage)
         self.assertIn("(default 1920)", bench_usage)
-        self.assertNotIn("--abort-after", bench_usage)
+        # bench's --abort-after is its own row: a phase, not a frame.
+        self.assertIn("--abort-after PHASE", bench_usage)
+        self.assertNotIn("--abort-after K", bench_usage)
 
     def test_clip_writes_raw_frames_of_the_asked_size(self):
         self.run_ok("clip", "--out", self.path("c.hf64"), "--width", "7", "--height", "3",
