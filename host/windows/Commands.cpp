@@ -1,7 +1,6 @@
 // The small commands: info, the plug-in's record as the editor reads it;
 // config, its settings dialog over the host's window, with the settings text
 // before and after it; clip, the demo clip written as a raw HF64 file.
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/core/RawFrameFile.h"
 #include "host/core/SettingsReading.h"
 #include "host/windows/Commands.h"
+#include "host/windows/ConsoleInterrupt.h"
 #include "host/windows/HostFiles.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/PluginLibrary.h"
@@ -67,18 +67,6 @@ int RunConfigCommand(const HostArguments& arguments) {
   return kExitSuccess;
 }
 
-namespace {
-
-std::atomic<bool> g_clipInterrupted{false};
-
-BOOL WINAPI OnClipConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  g_clipInterrupted = true;  // the loop stops and removes its temporary file
-  return TRUE;
-}
-
-}  // namespace
-
 int RunClipCommand(const HostArguments& arguments) {
   const std::u16string outPath = FullPath(arguments.outPath);
   const std::u16string folder = outPath.substr(0, outPath.rfind(u'\\') + 1);
@@ -100,8 +88,8 @@ int RunClipCommand(const HostArguments& arguments) {
   std::vector<std::uint16_t> frame(static_cast<std::size_t>(arguments.width) * arguments.height *
                                    kHf64WordsPerPixel);
   const std::size_t frameBytes = frame.size() * sizeof frame[0];
-  g_clipInterrupted = false;
-  SetConsoleCtrlHandler(OnClipConsoleControl, TRUE);
+  std::optional<CatchingInterrupts> catching;
+  catching.emplace();  // the loop stops and the file is abandoned
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   // Only a console is redrawn: a redirected standard error is for errors.
@@ -111,7 +99,7 @@ int RunClipCommand(const HostArguments& arguments) {
   const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   bool ok = true;
   int written = 0;
-  for (; written < arguments.frameCount && ok && !g_clipInterrupted; ++written) {
+  for (; written < arguments.frameCount && ok && !InterruptAsked(); ++written) {
     RenderDemoFrame(written, arguments.frameCount, arguments.width, arguments.height, frame.data());
     ok = WriteHostFileBytes(clip, frame.data(), frameBytes);
     // Progress only for a clip that takes a while.
@@ -123,14 +111,16 @@ int RunClipCommand(const HostArguments& arguments) {
           false);
     }
   }
-  SetConsoleCtrlHandler(OnClipConsoleControl, FALSE);
+  const std::optional<InterruptCause> interrupted = InterruptAsked();
+  catching.reset();
   if (progressShown)
     ShowProgressLine(FormatProgressLine(written, arguments.frameCount, seconds(), "frames written"),
                      true);
-  if (g_clipInterrupted) {
+  if (interrupted) {
     AbandonHostFile(clip);
-    PrintError(u"pevrosa-host: clip interrupted (Ctrl+C) after " + CountText(written, u"frame") +
-               u"; nothing was written to \"" + outPath + u"\"" +
+    PrintError(u"pevrosa-host: clip interrupted (" +
+               std::u16string(InterruptCauseText(*interrupted)) + u") after " +
+               CountText(written, u"frame") + u"; nothing was written to \"" + outPath + u"\"" +
                (clip.earlierFile == RemovedHostFile::removed
                     ? u", and the earlier file there was removed\n"
                     : u"\n"));
