@@ -551,6 +551,10 @@ std::optional<FlushFigures> MeasureFlush(CheckRun& run, std::u16string& whyNot) 
 int RunCheckCommand(const HostArguments& arguments) {
   SummaryFile summaryFile;
   if (!OpenSummaryFile(arguments.summaryJsonPath, summaryFile)) return kExitOtherFailure;
+  // From here check answers Ctrl+C itself, before it makes its folder: it
+  // ends the case it is in, and its exporting host with it, and clears the
+  // folder.
+  const CatchingInterrupts catching;
   // The parser took only a name that FindCheckCase knows.
   std::optional<CheckCaseId> only;
   if (!arguments.onlyCase.empty()) only = FindCheckCase(arguments.onlyCase);
@@ -593,9 +597,6 @@ int RunCheckCommand(const HostArguments& arguments) {
   PrintOut(u"Checking " + report.plugin + u" in " + report.folder + u"\n");
 
   run.children = JobThatEndsItsProcesses();
-  // From here check answers Ctrl+C itself: it ends the case it is in, and
-  // its exporting host with it, and clears its folder.
-  const CatchingInterrupts catching;
   const std::optional<CheckCaseId> abortAfter = FindCheckCase(arguments.abortAfterName);
 
   const std::u16string probeFolder = CaseFolder(run, u"rename-probe");
