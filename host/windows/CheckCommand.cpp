@@ -347,7 +347,7 @@ std::u16string Quoted(const std::u16string& text) { return u"\"" + text + u"\"";
 
 // Starts a program with NUL for its standard handles, which are all it
 // inherits: not this process's pipes, nor its files. It has no console, so
-// Ctrl+C reaches only check, which ends it; and it runs in job, so that a
+// Ctrl+C reaches only check, which ends it; and it runs in the job, so that a
 // check that is itself ended takes it along.
 bool StartWithoutOutput(std::u16string commandLine, HANDLE job, PROCESS_INFORMATION& child) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -605,7 +605,8 @@ int RunCheckCommand(const HostArguments& arguments) {
                           : ProbePosixRename(probeFolder);
   if (!only && !InterruptAsked()) report.flush = MeasureFlush(run, report.flushNotMeasured);
   RemoveScratch(run);
-  if (const std::optional<InterruptCause> cause = InterruptAsked())
+  // With one case alone, that case is where an interrupt so far stops it.
+  if (const std::optional<InterruptCause> cause = InterruptAsked(); cause && !only)
     report.interrupted = Interruption{u"flush", *cause};
 
   const auto wanted = [&](CheckCaseId id) {
