@@ -140,7 +140,8 @@ enum ExitStatus : int {
   kExitPluginUnusable = 3,    // the file does not load, or is not an output plug-in
   kExitFramesUnreadable = 4,  // the raw frame file cannot be opened or read
   kExitOtherFailure = 5,      // a clip, contact sheet or summary file not written, a dialog
-                              // that did not open
-  kExitInterrupted = 6,       // Ctrl+C (or --abort-after, which stands in for it) ended the export
+                              // that did not open, a check that could try no case
+  kExitInterrupted = 6,       // Ctrl+C, Ctrl+Break or a closed console (or --abort-after, which
+                              // stands in for them) ended the command
   kExitCancelled = 7,         // Cancel in export --config's dialog: nothing was exported
 };
