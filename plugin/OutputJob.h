@@ -6,15 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "export/ExportJob.h"
-
 // Texts crossing the boundary are UTF-16. Portable code uses char16_t
 // (Linux's wchar_t is 32 bits); on Windows it has the same representation
 // as the wchar_t that Win32 takes.
 using HostText = char16_t;
 
-// The callbacks' types and the HF64 format code are the export's own
-// (export/ExportJob.h): the record hands them over unchanged.
+// The host's callbacks, as the record holds them. The export has its own
+// types of the same signatures (export/ExportJob.h), so that the host's
+// side compiles against the record alone; ReadOutputJob copies one into the
+// other, which compiles only while they agree.
+// getFrame(frame index, format code) -> the frame's pixels, or null.
+using HostGetFrameCallback = void* (*)(int frameIndex, std::uint32_t formatCode);
+// isAborted() -> true once the user has cancelled the export.
+using HostIsAbortedCallback = bool (*)();
+// reportProgress(current index, total); the plug-in ignores the answer.
+using HostReportProgressCallback = bool (*)(int currentIndex, int total);
+
+// The format code with which getFrame is asked for HF64 frames: its bytes
+// in memory spell "HF64".
+inline constexpr std::uint32_t kHostFrameFormatHf64 = 0x34364648;
 
 // One HF64 pixel: four little-endian binary16 values; rows are adjacent,
 // top row first, so a frame is width x height x 8 bytes.
@@ -32,10 +42,10 @@ struct OutputJob {
   std::int32_t frameCount;  // number of frames
   std::uint8_t hostReserved18[0x10];
   const HostText* savePath;  // zero-terminated save path chosen by the user
-  GetFrameCallback getFrame;
+  HostGetFrameCallback getFrame;
   void* hostReserved38;
-  IsAbortedCallback isAborted;
-  ReportProgressCallback reportProgress;
+  HostIsAbortedCallback isAborted;
+  HostReportProgressCallback reportProgress;
 };
 
 static_assert(sizeof(bool) == 1, "the host's booleans are one byte");

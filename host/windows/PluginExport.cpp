@@ -74,7 +74,7 @@ void DrawProgress(int framesDone, bool last) {
 
 void* GetFrame(int frameIndex, std::uint32_t formatCode) {
   const FrameSupply& supply = g_export.supply;
-  if (formatCode != kFrameFormatHf64 || frameIndex < 0 || frameIndex >= supply.frameCount)
+  if (formatCode != kHostFrameFormatHf64 || frameIndex < 0 || frameIndex >= supply.frameCount)
     return nullptr;
   const Clock::time_point begin = Clock::now();
   bool ok = true;

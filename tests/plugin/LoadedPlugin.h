@@ -37,7 +37,7 @@ inline bool IgnoreProgress(int, int) { return true; }
 // An export job as a host fills it in, never aborted; `savePath` must
 // outlive the job.
 inline OutputJob MakeExportJob(const std::wstring& savePath, int width, int height, int frameCount,
-                               GetFrameCallback getFrame) {
+                               HostGetFrameCallback getFrame) {
   OutputJob job{};
   job.width = width;
   job.height = height;

@@ -88,7 +88,7 @@ struct TestFolder {
 // Loads the plug-in, exports `frameCount` frames into `directory`, and
 // unloads it again; false when anything of it failed.
 bool LoadExportAndUnload(const std::wstring& directory, int frameCount,
-                         GetFrameCallback getFrame = GetFrame) {
+                         HostGetFrameCallback getFrame = GetFrame) {
   const PluginLoadResult loaded = LoadBuiltPlugin();
   if (!loaded.ok) return false;
   const HMODULE plugin = loaded.plugin.module;

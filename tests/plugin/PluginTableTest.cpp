@@ -118,7 +118,7 @@ std::uint16_t jobFrame[2 * 4] = {0x3C00, 0x0000, 0x0000, 0x3C00, 0x0000, 0x3C00,
 int framesFetched = 0;
 void* GetJobFrame(int, std::uint32_t formatCode) {
   ++framesFetched;
-  return formatCode == kFrameFormatHf64 ? jobFrame : nullptr;
+  return formatCode == kHostFrameFormatHf64 ? jobFrame : nullptr;
 }
 
 bool StartsAsPngOfTwoByOne(const std::wstring& path) {
