@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr std::size_t kNumberFormatCapacity = 260;  // characters, with the zero
+#include "naming/FileNamingTexts.h"
 
 struct ExportSettings {
   // Turns the frame index into the number text put before the extension.

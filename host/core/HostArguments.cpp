@@ -3,7 +3,7 @@
 #include "host/core/BenchReport.h"
 #include "host/core/CheckCases.h"
 #include "host/core/MessageText.h"
-#include "settings/ExportSettings.h"
+#include "naming/FileNamingTexts.h"
 
 namespace {
 
