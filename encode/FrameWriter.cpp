@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "encode/FindPngEncoder.h"
+#include "encode/RenamePauses.h"
 #include "encode/TemporaryFramePath.h"
 #include "naming/FrameNameReason.h"
 

@@ -12,19 +12,11 @@
 // FrameWriterPlatform: the real one in the plug-in, a fake in the tests.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "encode/FrameSaveResult.h"
 #include "encode/FrameWriterPlatform.h"
-
-// The pauses before a rename that another program refused is tried again:
-// about 1.5 s in all, longer than a viewer, a thumbnailer or a scanner
-// holds a file it has just seen, as tools that replace files on Windows
-// wait.
-inline constexpr std::array<int, 10> kRenamePausesMilliseconds = {1,  2,   5,   10,  20,
-                                                                  50, 100, 200, 400, 700};
 
 // Which rename puts an export's frames in place. POSIX semantics replace a
 // file that another program holds open, if it shares deletion; where the

@@ -10,17 +10,21 @@ namespace {
 struct CaseText {
   CheckCaseId id;
   std::u16string_view name;
+  // "{held}" in it stands for heldMilliseconds, in seconds.
   std::u16string_view behaviour;
+  int heldMilliseconds = 0;
 };
 
 constexpr std::array<CaseText, kCheckCaseCount> kCases{{
     {CheckCaseId::heldSharingDelete, u"held-sharing-delete",
      u"An earlier frame held open by another program sharing read and delete is replaced at once"},
     {CheckCaseId::heldForAMoment, u"held-for-a-moment",
-     u"An earlier frame held open sharing read only for about 0.5 s is waited out"},
+     u"An earlier frame held open sharing read only for about {held} s is waited out",
+     kHeldForAMomentMilliseconds},
     {CheckCaseId::heldForLong, u"held-for-long",
-     u"An earlier frame held open for 5 s fails the export there, the earlier files stay "
-     u"intact and nothing is left"},
+     u"An earlier frame held open for {held} s fails the export there, the earlier files stay "
+     u"intact and nothing is left",
+     kHeldForLongMilliseconds},
     {CheckCaseId::readOnly, u"read-only",
      u"A read-only earlier frame is refused, the earlier files stay intact and nothing is left"},
     {CheckCaseId::killedExport, u"killed-export",
@@ -113,7 +117,14 @@ std::u16string MebibyteDifference(std::uint64_t before, std::uint64_t after) {
 
 std::u16string_view CheckCaseName(CheckCaseId id) { return TextOf(id).name; }
 
-std::u16string_view CheckCaseBehaviour(CheckCaseId id) { return TextOf(id).behaviour; }
+std::u16string CheckCaseBehaviour(CheckCaseId id) {
+  const CaseText& text = TextOf(id);
+  std::u16string behaviour(text.behaviour);
+  constexpr std::u16string_view kHeld = u"{held}";
+  if (const std::size_t at = behaviour.find(kHeld); at != std::u16string::npos)
+    behaviour.replace(at, kHeld.size(), FixedText(text.heldMilliseconds / 1000.0, 1));
+  return behaviour;
+}
 
 std::optional<CheckCaseId> FindCheckCase(std::u16string_view name) {
   for (const CaseText& text : kCases)

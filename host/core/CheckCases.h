@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encode/RenamePauses.h"
+
 // What check says of a case. A case that could not be tried (its own
 // setup failed with a reason the system named: no room, no rights) says
 // nothing of the plug-in, and is no failure of it.
@@ -24,7 +26,7 @@ enum class CheckVerdict {
 // The behaviours, in the order check runs them.
 enum class CheckCaseId {
   heldSharingDelete,  // an earlier frame held open sharing read and delete
-  heldForAMoment,     // held for about half a second sharing read only
+  heldForAMoment,     // held sharing read only for less than the writer waits
   heldForLong,        // held for longer than the writer waits
   readOnly,           // a read-only earlier frame
   killedExport,       // the exporting process killed part way
@@ -33,10 +35,18 @@ enum class CheckCaseId {
 };
 inline constexpr int kCheckCaseCount = 7;
 
+// How long the held cases hold an earlier frame open, from how long the
+// writer waits for a refused rename in all: for a moment, a third of it,
+// which the writer waits out with room to spare, and for long, three times
+// it, which it must not wait out however long the export takes to reach
+// that frame. A change of the pauses moves both with it.
+inline constexpr int kHeldForAMomentMilliseconds = kRenamePausesTotalMilliseconds / 3;
+inline constexpr int kHeldForLongMilliseconds = kRenamePausesTotalMilliseconds * 3;
+
 // The name that --only and the JSON know a case by ("held-sharing-delete").
 std::u16string_view CheckCaseName(CheckCaseId id);
 // The behaviour as a sentence without its full stop.
-std::u16string_view CheckCaseBehaviour(CheckCaseId id);
+std::u16string CheckCaseBehaviour(CheckCaseId id);
 // The case of that name; nothing when there is none.
 std::optional<CheckCaseId> FindCheckCase(std::u16string_view name);
 // Every name, comma-separated, for the message that refuses an unknown one.

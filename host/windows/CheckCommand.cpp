@@ -42,10 +42,6 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 36;
 constexpr int kFrames = 6;
 constexpr int kHeldFrame = 2;
-// Held for a moment the writer waits out (it tries for about 1.5 s), and
-// for longer than it waits.
-constexpr DWORD kMomentMilliseconds = 500;
-constexpr DWORD kLongMilliseconds = 5000;
 // The killed export: frames large enough that several are in flight when
 // it is killed, and enough of them that it is still running then.
 constexpr int kKilledWidth = 640;
@@ -241,9 +237,10 @@ CheckCaseResult RunFrameInTheWay(CheckRun& run, CheckCaseId id, InTheWay way,
   } else {
     const DWORD sharing =
         way == InTheWay::heldSharingDelete ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
-    const DWORD milliseconds = way == InTheWay::heldForAMoment ? kMomentMilliseconds
-                               : way == InTheWay::heldForLong  ? kLongMilliseconds
-                                                               : INFINITE;
+    const DWORD milliseconds =
+        way == InTheWay::heldForAMoment ? static_cast<DWORD>(kHeldForAMomentMilliseconds)
+        : way == InTheWay::heldForLong  ? static_cast<DWORD>(kHeldForLongMilliseconds)
+                                        : INFINITE;
     if (!HoldFile(inTheWay, sharing, held) || !StartHolding(held, milliseconds))
       return CouldNotTry(id, u"holding a frame open", SystemErrorText(GetLastError()));
   }

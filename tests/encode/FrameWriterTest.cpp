@@ -5,6 +5,7 @@
 // are written out only where the order is the behaviour; elsewhere the
 // result, the files and what is left over are what matter.
 #include "encode/FrameWriter.h"
+#include "encode/RenamePauses.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encode/FrameWriter.h"
+#include "encode/RenamePauses.h"
 #include "tests/support/ExportRun.h"
 #include "tests/support/FakeFrameWriter.h"
 #include "tests/support/PrintFrameSaveResult.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "encode/FrameWriter.h"
+#include "encode/RenamePauses.h"
 #include "naming/BoundedText.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/ExportRun.h"

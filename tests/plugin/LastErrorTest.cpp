@@ -18,6 +18,7 @@
 
 #include "encode/FrameSaveResult.h"
 #include "encode/FrameWriter.h"
+#include "encode/RenamePauses.h"
 #include "host/windows/SettingsDialog.h"
 #include "naming/FrameNameReason.h"
 #include "plugin/OutputJob.h"

@@ -32,6 +32,7 @@ TEST(CheckCases, EveryCaseIsFoundByItsName) {
     const auto id = static_cast<CheckCaseId>(i);
     EXPECT_EQ(FindCheckCase(CheckCaseName(id)), id) << Utf8(CheckCaseName(id));
     EXPECT_FALSE(CheckCaseBehaviour(id).empty());
+    EXPECT_EQ(CheckCaseBehaviour(id).find(u'{'), std::u16string::npos) << Utf8(CheckCaseName(id));
   }
   EXPECT_EQ(FindCheckCase(u"held"), std::nullopt);
   EXPECT_EQ(FindCheckCase(u""), std::nullopt);
@@ -147,6 +148,15 @@ TEST(CheckCases, HeldForAMomentMustBeWaitedOutNotRunPast) {
   outcome.seconds = 1.6;
   outcome.exportSucceeded = false;
   EXPECT_EQ(JudgeHeldForAMoment(outcome, 0.5).verdict, CheckVerdict::doesNotHold);
+}
+
+// The held cases test the writer's waiting only while one holder lets go
+// with at least half of the pauses still to come and the other holds on
+// for at least twice as long as all of them, whatever the pauses are.
+TEST(CheckCases, HoldTimesFallInsideAndWellPastTheWritersPauses) {
+  EXPECT_GT(kHeldForAMomentMilliseconds, 0);
+  EXPECT_LE(kHeldForAMomentMilliseconds * 2, kRenamePausesTotalMilliseconds);
+  EXPECT_GE(kHeldForLongMilliseconds, kRenamePausesTotalMilliseconds * 2);
 }
 
 TEST(CheckCases, RefusedFrameAndLongPath) {
