@@ -388,17 +388,3 @@ std::u16string CheckFrameSize(int width, int height) {
   return u"a frame of " + DecimalText(width) + u" x " + DecimalText(height) +
          u" pixels is larger than the host's limit of " + DecimalText(kMaxFramePixels) + u" pixels";
 }
-
-void SetBenchDefaults(HostArguments& arguments) {
-  arguments.width = 1920;
-  arguments.height = 1080;
-  arguments.frameCount = 120;
-}
-
-std::u16string CheckClip(const HostArguments& arguments) {
-  return arguments.outPath.empty() ? u"clip needs --out FILE" : u"";
-}
-
-std::u16string CheckBench(const HostArguments& arguments) {
-  return arguments.frameCount == 0 ? u"bench needs at least one frame" : u"";
-}

@@ -1,11 +1,13 @@
 // The host's command line, parsed without touching the system, and the exit
 // statuses it ends with: the program's interface for users and scripts.
 //
-// Two tables drive it. The commands are rows of HostCommandSpec (the
-// program's own table, with the function that runs each); the options are
-// the rows of HostOptions(), each naming the commands it goes with and the
-// setter that puts its value into HostArguments. Parsing and the usage text
-// both read the rows, so adding an option or a command is adding a row.
+// Two tables drive it. The commands are the rows of HostCommands(), each
+// with its operands, defaults and check; the options are the rows of
+// HostOptions(), each naming the commands it goes with and the setter that
+// puts its value into HostArguments. Parsing and the usage text both read
+// the rows, so adding an option is adding a row, and adding a command is
+// adding its row and the case that runs it (RunHostCommand, in the
+// Windows program).
 #pragma once
 
 #include <array>
@@ -40,9 +42,13 @@ struct HostArguments {
   bool preload = false;           // export: every frame in memory before the export starts
 };
 
-// One command: its name, the positional arguments it takes, what it does,
-// and the function that runs it and returns the exit status.
+// Which command a row is, for the program that runs it.
+enum class HostCommand { info, config, exportJob, clip, bench, check };
+
+// One command: its name, the positional arguments it takes and what it
+// does.
 struct HostCommandSpec {
+  HostCommand command;
   std::u16string_view name;
   // The positional arguments' names, one word each ("PLUGIN SAVE_PATH"):
   // their count is what the command takes.
@@ -53,8 +59,10 @@ struct HostCommandSpec {
   void (*setDefaults)(HostArguments& arguments);
   // What the command needs beyond its rows: the error, or empty. May be null.
   std::u16string (*check)(const HostArguments& arguments);
-  int (*run)(const HostArguments& arguments);
 };
+
+// Every command, in the order help lists them.
+std::span<const HostCommandSpec> HostCommands();
 
 // The commands an option goes with, by name.
 struct CommandSet {
@@ -122,15 +130,6 @@ inline constexpr int kMaxFrameCount = 1000000;
 
 // The frame size against the host's limits: the error, or empty.
 std::u16string CheckFrameSize(int width, int height);
-
-// The commands' own defaults and checks (HostCommandSpec's setDefaults and
-// check), beside the parser so that its tests parse with the program's.
-// bench's frames: the size that bench/export-throughput.sh measures, and
-// enough frames that the run on every core lasts long enough to time.
-void SetBenchDefaults(HostArguments& arguments);
-// clip needs --out; bench needs at least one frame.
-std::u16string CheckClip(const HostArguments& arguments);
-std::u16string CheckBench(const HostArguments& arguments);
 
 enum ExitStatus : int {
   kExitSuccess = 0,

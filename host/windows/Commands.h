@@ -1,13 +1,12 @@
-// The host's commands, one row each: the table that Main parses the command
-// line with and runs the command from. Each Run function returns the
-// process's exit status.
+// The functions that run the host's commands (whose rows are
+// HostCommands()), each returning the process's exit status.
 #pragma once
-
-#include <span>
 
 #include "host/core/HostArguments.h"
 
-std::span<const HostCommandSpec> HostCommands();
+// Runs the command that a row of HostCommands() names. A command without a
+// case here is a warning of the compiler's.
+int RunHostCommand(HostCommand command, const HostArguments& arguments);
 
 int RunInfoCommand(const HostArguments& arguments);
 int RunConfigCommand(const HostArguments& arguments);

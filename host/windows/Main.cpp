@@ -24,7 +24,7 @@ int wmain(int argc, wchar_t** argv) {
       PrintOut(parsed.command ? CommandUsageText(*parsed.command) : HostUsageText(HostCommands()));
       return kExitSuccess;
     case HostAction::version: PrintOut(HostVersionText()); return kExitSuccess;
-    case HostAction::run: return parsed.command->run(parsed.arguments);
+    case HostAction::run: return RunHostCommand(parsed.command->command, parsed.arguments);
   }
   return kExitBadArguments;
 }

@@ -11,20 +11,15 @@ using Words = std::vector<std::u16string>;
 
 std::string Narrow(const std::u16string& text) { return {text.begin(), text.end()}; }
 
-int RunNothing(const HostArguments&) { return 0; }
+HostArgumentsResult Parse(const Words& words) { return ParseHostArguments(HostCommands(), words); }
 
-// The program's commands as the parser sees them: names, operands, and
-// clip's and bench's own defaults and checks, the program's.
-constexpr HostCommandSpec kCommands[] = {
-    {u"info", u"PLUGIN", u"the plug-in's record", nullptr, nullptr, RunNothing},
-    {u"config", u"PLUGIN", u"its dialog", nullptr, nullptr, RunNothing},
-    {u"export", u"PLUGIN SAVE_PATH", u"one export job", nullptr, nullptr, RunNothing},
-    {u"clip", u"", u"the demo clip as raw frames", nullptr, CheckClip, RunNothing},
-    {u"bench", u"PLUGIN", u"the throughput", SetBenchDefaults, CheckBench, RunNothing},
-    {u"check", u"PLUGIN FOLDER", u"what only Windows can answer", nullptr, nullptr, RunNothing},
-};
-
-HostArgumentsResult Parse(const Words& words) { return ParseHostArguments(kCommands, words); }
+// The program's row of the command of that name.
+const HostCommandSpec& Command(std::u16string_view name) {
+  for (const HostCommandSpec& command : HostCommands())
+    if (command.name == name) return command;
+  ADD_FAILURE() << "no command " << Narrow(std::u16string(name));
+  return HostCommands().front();
+}
 
 std::u16string_view CommandOf(const HostArgumentsResult& result) {
   return result.command ? result.command->name : u"(none)";
@@ -240,9 +235,9 @@ TEST(HostArguments, HelpForAllOrOneCommandAndTheVersion) {
 // options whose rows name it, with the defaults its own row sets, and no
 // line is wider than a console.
 TEST(HostUsage, EachCommandListsItsOwnOptionsWithItsDefaults) {
-  const std::u16string all = HostUsageText(kCommands);
+  const std::u16string all = HostUsageText(HostCommands());
   EXPECT_EQ(all.find(u"pevrosa-host "), 0u);
-  for (const HostCommandSpec& command : kCommands) {
+  for (const HostCommandSpec& command : HostCommands()) {
     const std::u16string usage = CommandUsageText(command);
     EXPECT_EQ(usage.find(u"usage:\n  pevrosa-host " + std::u16string(command.name)), 0u)
         << Narrow(usage);
@@ -256,14 +251,14 @@ TEST(HostUsage, EachCommandListsItsOwnOptionsWithItsDefaults) {
           << Narrow(std::u16string(command.name)) << " " << Narrow(std::u16string(option.name));
     }
   }
-  const std::u16string bench = CommandUsageText(kCommands[4]);
+  const std::u16string bench = CommandUsageText(Command(u"bench"));
   EXPECT_NE(bench.find(u"(default 1920)"), std::u16string::npos) << Narrow(bench);
   EXPECT_NE(bench.find(u"(default 120)"), std::u16string::npos) << Narrow(bench);
-  const std::u16string exportUsage = CommandUsageText(kCommands[2]);
+  const std::u16string exportUsage = CommandUsageText(Command(u"export"));
   EXPECT_NE(exportUsage.find(u"  pevrosa-host export PLUGIN SAVE_PATH [options]\n"),
             std::u16string::npos);
   EXPECT_NE(exportUsage.find(u"(default 48)"), std::u16string::npos);
-  EXPECT_EQ(CommandUsageText(kCommands[0]).find(u"[options]"), std::u16string::npos);
+  EXPECT_EQ(CommandUsageText(Command(u"info")).find(u"[options]"), std::u16string::npos);
   std::size_t start = 0;
   while (start < all.size()) {
     const std::size_t end = all.find(u'\n', start);
