@@ -30,7 +30,18 @@ struct ParsedFormat {
 // precisions are held at it instead of overflowing while they are read.
 constexpr std::size_t kCountCeiling = 1'000'000;
 
-bool IsFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
+// Sets the flag that `c` names, each by name; false when it names none,
+// which ends the flags.
+bool ReadFlag(char16_t c, IntConversion* conversion) {
+  switch (c) {
+    case u'-': conversion->leftAlign = true; return true;
+    case u'+': conversion->forceSign = true; return true;
+    case u' ': conversion->spaceSign = true; return true;
+    case u'#': conversion->alternateForm = true; return true;
+    case u'0': conversion->zeroPad = true; return true;
+    default: return false;
+  }
+}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -53,15 +64,7 @@ std::size_t ReadCount(std::u16string_view format, std::size_t* position) {
 std::size_t ParseConversion(std::u16string_view format, std::size_t start,
                             IntConversion* conversion) {
   std::size_t position = start + 1;
-  for (; position < format.size() && IsFlag(format[position]); ++position) {
-    switch (format[position]) {
-      case u'-': conversion->leftAlign = true; break;
-      case u'+': conversion->forceSign = true; break;
-      case u' ': conversion->spaceSign = true; break;
-      case u'#': conversion->alternateForm = true; break;
-      default: conversion->zeroPad = true; break;
-    }
-  }
+  while (position < format.size() && ReadFlag(format[position], conversion)) ++position;
   conversion->width = ReadCount(format, &position);
   if (position < format.size() && format[position] == u'.') {
     ++position;
