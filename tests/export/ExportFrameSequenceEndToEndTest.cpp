@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "encode/GdiplusFrameWriter.h"
 #include "export/ExportFrameSequence.h"
+#include "export/FramePipelinePlan.h"
 #include "naming/BoundedText.h"
 #include "settings/ExportSettings.h"
 #include "tests/support/FakeHost.h"
@@ -101,12 +103,19 @@ TEST_F(ExportFrameSequenceEndToEnd, AbortKeepsTheFramesWrittenSoFar) {
 
 TEST_F(ExportFrameSequenceEndToEnd, FailedSaveStopsTheJob) {
   // The folder does not exist: the first save fails, with the code that
-  // CreateFileW gave, and the host is asked for no frame beyond those
-  // already in flight by then.
-  EXPECT_EQ(RunJob(outputDirectory + u"\\missing\\shot.png", 200),
+  // CreateFileW gave, and the host is asked for no frame beyond those in
+  // flight by then, as many as the plan for this machine holds at once;
+  // the job has four times as many.
+  const ExportMachine machine = EveryCoreWithGdiplus();
+  const auto planFor = [&machine](int frames) {
+    return PlanFramePipeline(machine.coreCount, machine.availableMemoryBytes,
+                             std::size_t{kWidth} * kHeight * 4, frames);
+  };
+  const int frameCount = 4 * planFor(std::numeric_limits<int>::max()).framesInFlight;
+  EXPECT_EQ(RunJob(outputDirectory + u"\\missing\\shot.png", frameCount),
             FailedExport(0, {FrameSaveResult::temporaryFileNotCreated, ERROR_PATH_NOT_FOUND}));
   EXPECT_GE(fakeHost.framesFetched, 1);
-  EXPECT_LT(fakeHost.framesFetched, 100);
+  EXPECT_LE(fakeHost.framesFetched, planFor(frameCount).framesInFlight);
 }
 
 TEST_F(ExportFrameSequenceEndToEnd, RefusedFormatWritesNothing) {
