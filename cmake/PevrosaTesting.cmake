@@ -13,6 +13,14 @@ function(pevrosa_use_googletest)
   endforeach()
 endfunction()
 
+# How long a test may run before ctest ends it as hung. Each test is given
+# a few times what it takes on a loaded two-core machine, so that a lost
+# wake-up fails it in about a minute instead of holding the whole run: by
+# default the presets' limit (30 s natively, 60 s under Wine, whose runs
+# vary more), which every test that takes under a few seconds keeps, and
+# for the longer ones a TIMEOUT of their own, set beside them with the
+# time they were measured to take.
+
 # pevrosa_discover_gtests(TARGET [RUNNER command args...] [ARGS args...]
 #                         [PROPERTIES name value...])
 # Makes every test of the GoogleTest program TARGET a ctest entry of its
@@ -45,16 +53,22 @@ function(pevrosa_discover_gtests target)
     PROPERTIES LABELS ${target} ${ARG_PROPERTIES})
 endfunction()
 
-# pevrosa_add_gtest(NAME SOURCES ... [LIBRARIES ...] [RUNNER command args...])
+# pevrosa_add_gtest(NAME SOURCES ... [LIBRARIES ...] [RUNNER command args...]
+#                   [TIMEOUT seconds])
 # A GoogleTest program with GoogleTest's main, natively or for Windows,
-# each of its tests a ctest entry of its own (see pevrosa_discover_gtests).
+# each of its tests a ctest entry of its own (see pevrosa_discover_gtests),
+# each with the presets' time limit or TIMEOUT.
 function(pevrosa_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;RUNNER" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;RUNNER" ${ARGN})
   pevrosa_use_googletest()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} gmock gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  pevrosa_discover_gtests(${name} RUNNER ${ARG_RUNNER})
+  set(properties)
+  if(ARG_TIMEOUT)
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  pevrosa_discover_gtests(${name} RUNNER ${ARG_RUNNER} PROPERTIES ${properties})
 endfunction()
 
 # pevrosa_add_write_then_check_test(NAME PROGRAM target CHECKER script.py)
