@@ -22,13 +22,15 @@ GENERATED = {"PevrosaVersion.h"}
 
 # What our own host takes of the plug-in's code: the records it hands over
 # and their callback types, everything that names files, the writer's
-# platform-free pieces that the host must agree with, and the rule that
+# platform-free pieces that the host must agree with (among them the error
+# codes the writer leaves for its own refusals), and the rule that
 # places the workers on processor groups, which the host's bench follows.
 HOST_TAKES = [
     "plugin/OutputJob.h",
     "plugin/OutputPluginTable.h",
     "naming/",
     "encode/RenamePauses.h",
+    "encode/FrameSaveResult.h",
     "encode/FindPngEncoder.h",
     "encode/FrameWriterPlatform.h",
     "encode/TemporaryFramePath.h",

@@ -23,10 +23,11 @@ std::string JsonFailure(const FrameFailure& failure) {
   object.Add("frame", failure.frame >= 0 ? JsonNumber(failure.frame) : "null");
   object.Add("path", failure.path.empty() ? "null" : JsonString(failure.path));
   std::string cause(1, '"');
-  cause += FrameFailureCauseName(failure.cause);
+  cause += FrameFailureCauseToken(failure);
   cause += '"';
   object.Add("cause", cause);
   object.Add("reason", JsonString(failure.reason));
+  object.Add("system_error", JsonNumber(static_cast<std::uint64_t>(failure.systemError)));
   return object.Close();
 }
 
@@ -73,11 +74,9 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
     report += u"Interrupted at frame " + DecimalText(summary.abortedAt) + u" of " +
               DecimalText(summary.frameCount) +
               (summary.abortedByCtrlC ? u" (Ctrl+C).\n" : u" (--abort-after, as by Ctrl+C).\n");
-  if (const std::optional<FrameFailure>& failure = summary.failure) {
-    if (failure->frame < 0)
-      report += u"Every frame's name holds a file of this export; the host found no cause.\n";
-    else report += u"The export " + FrameFailureStopText(*failure, summary.frameCount) + u".\n";
-  }
+  if (const std::optional<FrameFailure>& failure = summary.failure)
+    report += u"The export " +
+              FrameFailureText(*failure, summary.frameCount, summary.framesFetched) + u".\n";
   if (summary.framesUnreadable)
     report += CountText(summary.framesUnreadable, u"frame") + u" could not be read.\n";
   const std::vector<std::u16string>& written = summary.writtenFiles;
@@ -87,7 +86,17 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
     report +=
         u" (" + written.front() + (written.size() > 1 ? u" ... " + written.back() : u"") + u")";
   report += u".\n";
-  if (const std::optional<int> stoppedAt = StoppedAt(summary))
+  if (const std::vector<std::u16string>& others = summary.filesByAnotherProgram; !others.empty())
+    report += u"Another program wrote at this export's names too: " +
+              CountText(others.size(), u"file") + u" (" + others.front() +
+              (others.size() > 1 ? u" ... " + others.back() : u"") +
+              u"), changed where this export wrote nothing or after it ended, not counted.\n";
+  // A failed export's frames are put in place out of order: the first frame
+  // without its file, which the failure's line names, is no stopping point.
+  if (summary.failure)
+    report += CountText(summary.framesWritten, u"frame") + u" of " +
+              DecimalText(summary.frameCount) + u" written.\n";
+  else if (const std::optional<int> stoppedAt = StoppedAt(summary))
     report += CountText(summary.framesWritten, u"frame") + u" of " +
               DecimalText(summary.frameCount) + u" written; the export stopped at frame " +
               DecimalText(*stoppedAt) + u".\n";
@@ -111,10 +120,7 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
 std::u16string ExportFailureText(const ExportSummary& summary) {
   const std::optional<FrameFailure>& failure = summary.failure;
   if (!failure) return u"the plug-in reported failure";
-  if (failure->frame < 0)
-    return u"the plug-in reported failure, yet every frame's name holds a file of this export; "
-           u"the host found no cause";
-  return u"the export " + FrameFailureStopText(*failure, summary.frameCount);
+  return u"the export " + FrameFailureText(*failure, summary.frameCount, summary.framesFetched);
 }
 
 std::string FormatExportSummaryJson(const ExportSummary& summary) {
@@ -151,6 +157,10 @@ std::string FormatExportSummaryJson(const ExportSummary& summary) {
   files.Add("folder", JsonString(summary.folder));
   files.Add("names", JsonStrings(summary.writtenFiles, 2));
   object.Add("files_written", files.Close());
+  JsonObject others(1);
+  others.Add("count", JsonNumber(static_cast<std::uint64_t>(summary.filesByAnotherProgram.size())));
+  others.Add("names", JsonStrings(summary.filesByAnotherProgram, 2));
+  object.Add("files_by_another_program", others.Close());
   object.Add("seconds_in_entry_point", JsonNumber(summary.secondsInEntryPoint));
   object.Add("seconds_in_get_frame", JsonNumber(summary.secondsInGetFrame));
   const std::optional<double> rate = FramesPerSecond(summary);

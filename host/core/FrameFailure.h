@@ -1,76 +1,96 @@
-// Why an export failed, as far as the host can tell. The plug-in says only
-// that it failed; the host then finds the first frame with no file of this
-// export at its name and checks, on that frame's path, exactly what the
-// plug-in's own rules check: the number format, the path's length, a device
-// name, the folder, what is at the name, and the free space. When none of
-// these holds it says so, and guesses no further.
+// Why an export failed, as the host tells it. The plug-in decides the
+// reason where it meets it and leaves its code as the thread's last error;
+// the host words that code and looks at the disk only for what the code
+// and the naming rules leave open: a missing folder, when the code says
+// the path was not found, is told apart from one that went away during the
+// export; a full disk is told with its free space.
 //
-// The names are worked out here with the plug-in's own naming code; what is
-// on the disk the Windows side finds out (FramePathFacts) and hands in.
+// The words are made here; what Windows says of the code and what is on
+// the disk the Windows side finds out and hands in (FailedExportFacts).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "naming/FrameNameReason.h"
 
 enum class FrameFailureCause {
-  noneFound,
-  refusedNumberFormat,  // the plug-in takes no such number format
-  pathTooLong,          // the save path, its name or extension, or the frame's path or name
-  deviceName,           // Windows takes the frame's file name for a device
-  missingFolder,
+  noneFound,          // the plug-in left no code, and the names are all as it needs them
+  naming,             // the naming rules refuse the frame's name: nameReason says why
+  frameNotDelivered,  // the host gave no frame for an index the plug-in asked for
+  missingFolder,      // the save folder was not there when the export began
+  folderGone,         // the save folder was there when the export began, and is gone
+  pathNotFound,       // a part of the frame's path is not found, though the folder is there
+  diskFull,
+  heldOpen,  // another program has the file at the frame's name open
+  accessDenied,
   folderAtName,
   readOnlyFileAtName,
-  heldOpen,  // another program holds the file at the name open, so it cannot be replaced
-  diskFull,  // less room on the drive than a frame of this export takes
+  temporaryNamesTaken,  // every temporary name the plug-in tried was taken
+  outOfMemory,
+  noPngEncoder,
+  saveFailed,   // the encoder failed and no system call said why
+  systemError,  // another code: the system's own words for it
 };
 
-// What is at a frame's path on the disk, as the Windows side finds it.
-struct FramePathFacts {
-  bool folderMissing = false;  // the path's folder is not a folder
-  bool folderAtName = false;
-  bool readOnlyFileAtName = false;
+// The cause that a last error left by the plug-in stands for, before the
+// disk is looked at: naming's codes give `naming` (the frames are named
+// again to find the reason), 0 gives noneFound.
+FrameFailureCause CauseOfSystemError(std::uint32_t systemError);
+
+// What the Windows side looks up on the disk for a cause: only what the
+// code leaves open.
+struct DiskQuestions {
+  bool folder = false;     // is the save folder there now?
+  bool freeSpace = false;  // how much room is left on its drive?
+  // Does another program hold the file at the failed frame's name open? A
+  // rename over a file held open is refused as "access denied" too.
   bool heldOpen = false;
-  std::optional<std::uint64_t> freeBytes;  // for this user on the frame's drive
-  // The limit on one name of NTFS, exFAT, FAT's long names and ReFS alike.
-  std::size_t longestFileName = 255;
+};
+DiskQuestions DiskQuestionsOf(FrameFailureCause cause);
+
+// What the host knows after the call returned false.
+struct FailedExportFacts {
+  std::u16string savePath;  // full, as the plug-in was given it
+  std::u16string numberFormat;
+  int frameCount = 0;
+  std::uint32_t systemError = 0;  // read right after the call
+  std::u16string systemText;      // Windows' words for it: "Access is denied. (error 5)"
+  // The first frame of this export whose name holds no file that this
+  // export wrote there; -1 when every frame's does.
+  int firstFrameWithoutFile = -1;
+  int firstFrameNotDelivered = -1;  // the first index for which getFrame gave nothing
+  // The answers to DiskQuestionsOf.
+  bool folderWasThere = false;  // the host made its marker there before the call
+  bool folderIsThere = false;
+  bool heldOpen = false;  // the file at the first frame without its file's name
+  std::optional<std::uint64_t> freeBytes;
+  std::uint64_t frameBytes = 0;      // the largest file it wrote, or a frame before compression
+  bool frameBytesIsWritten = false;  // which of the two frameBytes is
 };
 
 struct FrameFailure {
-  int frame = -1;       // the first frame with no file of this export at its name
-  std::u16string path;  // that frame's path; empty when the plug-in cannot name it
+  std::uint32_t systemError = 0;
   FrameFailureCause cause = FrameFailureCause::noneFound;
+  FrameNameReason nameReason = FrameNameReason::named;  // for FrameFailureCause::naming
+  int frame = -1;         // the frame named in the text; -1 when there is none
+  std::u16string path;    // that frame's path; empty when naming gives it none
   std::u16string reason;  // the cause in words, for the prose and the JSON
 };
 
-// The first of frames 0 to frameCount - 1 whose name, exported to savePath
-// with numberFormat, is not among writtenNames (names in the save path's
-// folder): a frame the plug-in cannot name counts as one without a file.
-// -1 when every frame's name holds a file of this export.
-int FirstFrameWithoutFile(const std::u16string& savePath, std::u16string_view numberFormat,
-                          int frameCount, const std::vector<std::u16string>& writtenNames);
+// Words the failure: the naming rules first, since a save path or number
+// format that they refuse ends every export before its first frame; then
+// the code, with the disk's answers where the code leaves the question.
+FrameFailure DiagnoseFailedExport(const FailedExportFacts& facts);
 
-// What the name alone says of frame `frame`: its path when the plug-in can
-// name it (empty otherwise) and, when the name is the cause, the cause and
-// its reason. cause stays noneFound when the name is not to blame.
-FrameFailure CheckFrameName(const std::u16string& savePath, std::u16string_view numberFormat,
-                            int frame);
+// For the JSON: a stable name of the cause, "folder_gone"; naming's own
+// token for a naming cause.
+std::string_view FrameFailureCauseToken(const FrameFailure& failure);
 
-// Completes a failure that the name did not explain with what is on the
-// disk: frameBytes is how much room a frame of this export takes (the
-// largest file it wrote, or else a frame's size before compression) and
-// frameBytesIsWritten says which of the two it is.
-void CheckFramePathOnDisk(FrameFailure& failure, const FramePathFacts& facts,
-                          std::uint64_t frameBytes, bool frameBytesIsWritten);
-
-// For the JSON: a stable name of the cause, "missing_folder".
-std::string_view FrameFailureCauseName(FrameFailureCause cause);
-
-// Where and why the export stopped, as the host says it after "The export"
-// and after "it": "stopped at frame 3 of 48, D:\seq\shot_00003.png: a
-// read-only file has the frame's name" (no path when the plug-in cannot name
-// the frame). For a failure whose frame is known (frame >= 0).
-std::u16string FrameFailureStopText(const FrameFailure& failure, int frameCount);
+// Where and why the export failed, as the host says it after "The export"
+// and after "it": "failed: the save folder D:\seq\ is gone; frame 0 of 48,
+// D:\seq\shot_00000.png, is the first without a file of this export, and
+// the host handed 12 frames to the plug-in".
+std::u16string FrameFailureText(const FrameFailure& failure, int frameCount, int framesHandedOut);

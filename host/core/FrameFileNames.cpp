@@ -5,7 +5,7 @@
 #include <set>
 
 #include "naming/FileNamingTexts.h"
-#include "naming/FrameNumberFormat.h"
+#include "naming/FramePathOfFrame.h"
 #include "naming/SavePathParts.h"
 
 namespace {
@@ -26,14 +26,13 @@ std::unique_ptr<SavePathParts> SplitSavePathOnHeap(const std::u16string& savePat
   return parts;
 }
 
-std::optional<std::u16string> FrameFileNameOf(SavePathParts* parts,
-                                              std::u16string_view numberFormat, int index) {
-  char16_t numberText[kFileNamePartCapacity];
-  if (FormatFrameNumber(numberFormat, index, numberText, kFileNamePartCapacity) !=
-          FrameNumberResult::formatted ||
-      !ComposeFramePath(parts, numberText))
-    return std::nullopt;
-  return std::u16string(parts->path + parts->fileNameStart);
+std::u16string FramePathOf(const std::u16string& savePath, std::u16string_view numberFormat,
+                           int index) {
+  if (index < 0) return {};
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
+  if (!parts || ComposePathOfFrame(parts.get(), numberFormat, index) != FrameNameReason::named)
+    return {};
+  return parts->path;
 }
 
 std::optional<std::u16string> NumberFormatOfSettingsText(std::u16string_view text) {
@@ -91,35 +90,77 @@ std::vector<std::u16string> FrameFileNames(const std::u16string& savePath,
   std::sort(frameIndexes.begin(), frameIndexes.end());
   std::set<std::u16string> named;
   for (const int index : frameIndexes) {
-    std::optional<std::u16string> name = FrameFileNameOf(parts.get(), numberFormat, index);
-    if (name && named.insert(*name).second) names.push_back(std::move(*name));
+    if (ComposePathOfFrame(parts.get(), numberFormat, index) != FrameNameReason::named) continue;
+    std::u16string name(parts->path + parts->fileNameStart);
+    if (named.insert(name).second) names.push_back(std::move(name));
   }
   return names;
 }
 
-int CountFramesWithWrittenFiles(const std::u16string& savePath, std::u16string_view numberFormat,
-                                const std::vector<int>& frameIndexes,
-                                const std::vector<std::u16string>& writtenNames) {
-  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
-  if (!parts) return 0;
-  const std::set<std::u16string> written(writtenNames.begin(), writtenNames.end());
-  int count = 0;
-  for (const int index : frameIndexes) {
-    const std::optional<std::u16string> name = FrameFileNameOf(parts.get(), numberFormat, index);
-    if (name && written.contains(*name)) ++count;
-  }
-  return count;
-}
+namespace {
 
-std::vector<std::u16string> WrittenFrameFiles(const std::vector<std::u16string>& frameFileNames,
-                                              const FileSnapshot& before,
-                                              const FileSnapshot& after) {
-  std::vector<std::u16string> written;
-  for (const std::u16string& name : frameFileNames) {
+enum class FileAtName { none, stale, written, byAnotherProgram };
+
+}  // namespace
+
+FrameFileCounts CountFrameFiles(const std::u16string& savePath, std::u16string_view numberFormat,
+                                int frameCount, const std::vector<bool>& handedOut,
+                                const FileSnapshot& before, const FileSnapshot& after,
+                                const CallWindow& window,
+                                const std::function<bool(const std::u16string&)>& isOwnFile) {
+  FrameFileCounts counts;
+  const std::unique_ptr<SavePathParts> parts = SplitSavePathOnHeap(savePath);
+  if (!parts) {
+    if (frameCount > 0) counts.firstFrameWithoutFile = 0;
+    return counts;
+  }
+  // Frames that share one name share its file: whether any of them was
+  // handed out decides for all, so the names are looked at once every
+  // frame is known.
+  struct Name {
+    bool handedOut = false;
+    FileAtName file = FileAtName::none;
+  };
+  std::map<std::u16string, Name> names;
+  std::vector<const std::u16string*> nameOfFrame(static_cast<std::size_t>(std::max(frameCount, 0)));
+  std::vector<const std::u16string*> inFrameOrder;
+  for (int frame = 0; frame < frameCount; ++frame) {
+    if (ComposePathOfFrame(parts.get(), numberFormat, frame) != FrameNameReason::named) continue;
+    const auto [entry, isNew] =
+        names.try_emplace(std::u16string(parts->path + parts->fileNameStart));
+    const std::size_t index = static_cast<std::size_t>(frame);
+    entry->second.handedOut |= index < handedOut.size() && handedOut[index];
+    nameOfFrame[index] = &entry->first;
+    if (isNew) inFrameOrder.push_back(&entry->first);
+  }
+  for (auto& [name, state] : names) {
     const auto now = after.find(name);
     if (now == after.end()) continue;
-    const auto earlier = before.find(name);
-    if (earlier == before.end() || earlier->second != now->second) written.push_back(name);
+    const std::uint64_t time = now->second;
+    bool changed = false;
+    if (window.start) {
+      changed = time >= *window.start;
+    } else {
+      const auto earlier = before.find(name);
+      changed = earlier == before.end() || earlier->second != time;
+    }
+    if (!changed) state.file = FileAtName::stale;
+    else if (window.end && time > *window.end) state.file = FileAtName::byAnotherProgram;
+    else if (!state.handedOut || (isOwnFile && !isOwnFile(name)))
+      state.file = FileAtName::byAnotherProgram;
+    else state.file = FileAtName::written;
   }
-  return written;
+  for (const std::u16string* name : inFrameOrder) {
+    const FileAtName file = names[*name].file;
+    if (file == FileAtName::written) counts.written.push_back(*name);
+    if (file == FileAtName::byAnotherProgram) counts.byAnotherProgram.push_back(*name);
+  }
+  for (int frame = 0; frame < frameCount; ++frame) {
+    const std::size_t index = static_cast<std::size_t>(frame);
+    const bool written =
+        nameOfFrame[index] && names[*nameOfFrame[index]].file == FileAtName::written;
+    if (written && index < handedOut.size() && handedOut[index]) ++counts.framesWritten;
+    if (!written && counts.firstFrameWithoutFile < 0) counts.firstFrameWithoutFile = frame;
+  }
+  return counts;
 }

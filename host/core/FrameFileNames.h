@@ -4,10 +4,12 @@
 // those of another export into the same folder (shot.png's shot_00000.png
 // beside shot_b.png's shot_b_00000.png), and, from snapshots of the folder
 // before and after, from stale files of an earlier export. Every name is
-// composed by the plug-in's own formatter and path split.
+// the one naming's ComposePathOfFrame gives, the function the plug-in
+// names its frames with.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,11 +23,10 @@ struct SavePathParts;
 // buffers: not for the stack); null when the plug-in cannot split it.
 std::unique_ptr<SavePathParts> SplitSavePathOnHeap(const std::u16string& savePath);
 
-// The file name, without the folder, that the plug-in gives frame `index`
-// of a split save path; none when it writes no file for that frame (a
-// refused format, a number text or a path too long to hold whole).
-std::optional<std::u16string> FrameFileNameOf(SavePathParts* parts,
-                                              std::u16string_view numberFormat, int index);
+// The full path of frame `index` exported to savePath with numberFormat;
+// empty when naming gives it none (and for an index below 0).
+std::u16string FramePathOf(const std::u16string& savePath, std::u16string_view numberFormat,
+                           int index);
 
 // The number format read back from the plug-in's settings text, of the
 // shape "連番追加書式: FORMAT, RGBをAで割る: 1" (the plug-in's own labels).
@@ -74,19 +75,38 @@ std::vector<std::u16string> FrameFileNames(const std::u16string& savePath,
                                            std::u16string_view numberFormat,
                                            std::vector<int> frameIndexes);
 
-// How many of frameIndexes have a name among writtenNames: the frames
-// whose file this export wrote (frames that share one name all count).
-int CountFramesWithWrittenFiles(const std::u16string& savePath, std::u16string_view numberFormat,
-                                const std::vector<int>& frameIndexes,
-                                const std::vector<std::u16string>& writtenNames);
-
-// A folder's files: name -> last write time.
+// A folder's files: name -> last write time, on the folder's own clock.
 using FileSnapshot = std::map<std::u16string, std::uint64_t>;
 
-// Which of an export's frame files it wrote: the names of frameFileNames, in
-// their order, that `after` holds and `before` does not hold with the same
-// write time. An unchanged file of the same name is a stale one from an
-// earlier export.
-std::vector<std::u16string> WrittenFrameFiles(const std::vector<std::u16string>& frameFileNames,
-                                              const FileSnapshot& before,
-                                              const FileSnapshot& after);
+// When the call ran, on the folder's own clock: the last write times of the
+// marker files the host made there just before and right after it. None
+// when a marker could not be made (the folder was not there, or had gone).
+struct CallWindow {
+  std::optional<std::uint64_t> start;
+  std::optional<std::uint64_t> end;
+};
+
+// What is at this export's frame names after the call.
+struct FrameFileCounts {
+  // The files this export wrote, in frame order: at the names of frames it
+  // handed out, changed during the call, and its own by isOwnFile.
+  std::vector<std::u16string> written;
+  // Files at this export's names that another program wrote: changed during
+  // the call at names of frames the host did not hand out, or not of this
+  // export by isOwnFile, or changed after the call ended.
+  std::vector<std::u16string> byAnotherProgram;
+  int framesWritten = 0;           // handed-out frames whose name holds one of `written`
+  int firstFrameWithoutFile = -1;  // the first frame whose name holds none of them; -1: none
+};
+
+// The files at the names of frames 0 to frameCount - 1 (handedOut by frame
+// index) in `after`. A file changed during the call when its last write is
+// at or after window.start, or, without a start marker, when `before` does
+// not hold it with the same time. isOwnFile answers for a file at a
+// handed-out frame's name that changed during the call whether this export
+// can have made it (an image of its size); null takes every such file.
+FrameFileCounts CountFrameFiles(const std::u16string& savePath, std::u16string_view numberFormat,
+                                int frameCount, const std::vector<bool>& handedOut,
+                                const FileSnapshot& before, const FileSnapshot& after,
+                                const CallWindow& window,
+                                const std::function<bool(const std::u16string&)>& isOwnFile);

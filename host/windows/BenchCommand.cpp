@@ -154,17 +154,24 @@ bool RunOnce(const LoadedPlugin& plugin, const FrameSupply& supply, const BenchF
     // The folder held none of these names before the run: those there now
     // are its own.
     std::vector<std::u16string> written;
+    FailedExportFacts facts;
     for (const std::u16string& name : folder.fileNames) {
       const DWORD attributes = GetFileAttributesW(AsWide(folder.path + name));
       if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         written.push_back(name);
+      else if (facts.firstFrameWithoutFile < 0)
+        facts.firstFrameWithoutFile = static_cast<int>(&name - folder.fileNames.data());
     }
+    facts.savePath = folder.path + u"bench.png";
+    facts.numberFormat = numberFormat;
+    facts.frameCount = supply.frameCount;
+    facts.systemError = summary.pluginLastError;
+    facts.firstFrameNotDelivered = tally.firstFrameNotDelivered;
+    facts.folderWasThere = true;  // the bench's own, made before the runs
     const FrameFailure failure =
-        DiagnoseFailedExport(folder.path + u"bench.png", numberFormat, supply.frameCount,
-                             supply.width, supply.height, written);
-    std::u16string where = u"";
-    if (failure.frame >= 0) where = u": it " + FrameFailureStopText(failure, supply.frameCount);
-    else where = u"; every frame's name holds a file of this run, and the host found no cause";
+        DiagnoseFailedExportOnDisk(facts, supply.width, supply.height, written);
+    const std::u16string where =
+        u": it " + FrameFailureText(failure, supply.frameCount, summary.framesFetched);
     PrintError(u"pevrosa-host: the plug-in reported failure on " + CountText(cores, u"core") +
                where + u"\n" + CountText(static_cast<int>(written.size()), u"frame") + u" of " +
                DecimalText(supply.frameCount) + u" written.\n");

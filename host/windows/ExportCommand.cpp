@@ -1,6 +1,7 @@
 // export: one export job, driven through the plug-in's record as the editor
 // drives it, with frames from the demo clip or a raw HF64 file, made or read
 // as the plug-in asks for them or, with --preload, all before it starts.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -119,17 +120,36 @@ int RunExportCommand(const HostArguments& arguments) {
   }
 
   CallbackTally tally;
+  // The call on the folder's own clock: what changed between the markers
+  // changed during it, wherever the folder's file system keeps its time.
+  CallWindow window;
+  window.start = FolderClockNow(pattern.directory);
   const bool succeeded = CallOutputEntry(plugin, supply, savePath, summary, tally);
-  // Exactly this export's files: the names its number format gives the
-  // frames it fetched, and of those only the ones it changed.
-  summary.writtenFiles =
-      WrittenFrameFiles(FrameFileNames(savePath, summary.numberFormat, tally.fetchedFrames), before,
-                        SnapshotMatchingFiles(pattern));
-  summary.framesWritten = CountFramesWithWrittenFiles(savePath, summary.numberFormat,
-                                                      tally.fetchedFrames, summary.writtenFiles);
-  if (!succeeded)
-    summary.failure = DiagnoseFailedExport(savePath, summary.numberFormat, frameCount,
-                                           arguments.width, arguments.height, summary.writtenFiles);
+  window.end = FolderClockNow(pattern.directory);
+  std::vector<bool> handedOut(static_cast<std::size_t>(std::max(frameCount, 0)), false);
+  for (const int frame : tally.fetchedFrames) handedOut[static_cast<std::size_t>(frame)] = true;
+  // Exactly this export's files: at the names of the frames it handed out,
+  // changed during the call, PNGs of its size.
+  const FrameFileCounts counts = CountFrameFiles(
+      savePath, summary.numberFormat, frameCount, handedOut, before, SnapshotMatchingFiles(pattern),
+      window, [&](const std::u16string& name) {
+        return IsPngOfSize(pattern.directory + name, arguments.width, arguments.height);
+      });
+  summary.writtenFiles = counts.written;
+  summary.filesByAnotherProgram = counts.byAnotherProgram;
+  summary.framesWritten = counts.framesWritten;
+  if (!succeeded) {
+    FailedExportFacts facts;
+    facts.savePath = savePath;
+    facts.numberFormat = summary.numberFormat;
+    facts.frameCount = frameCount;
+    facts.systemError = summary.pluginLastError;
+    facts.firstFrameWithoutFile = counts.firstFrameWithoutFile;
+    facts.firstFrameNotDelivered = tally.firstFrameNotDelivered;
+    facts.folderWasThere = window.start.has_value();
+    summary.failure =
+        DiagnoseFailedExportOnDisk(facts, arguments.width, arguments.height, summary.writtenFiles);
+  }
   PrintOut(FormatExportSummaryProse(summary));
   // The reason also goes to the standard error, where errors are looked for.
   if (!succeeded) PrintError(u"pevrosa-host: " + ExportFailureText(summary) + u"\n");

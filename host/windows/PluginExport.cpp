@@ -50,6 +50,7 @@ struct RunningExport {
   int abortedAt = -1;
   int framesHandedOut = 0;
   int framesUnreadable = 0;
+  int firstNotDelivered = -1;
   Clock::duration fetching{};
   Clock::time_point start;
   Clock::time_point lastProgressDrawn;
@@ -72,10 +73,17 @@ void DrawProgress(int framesDone, bool last) {
       last);
 }
 
+void NoteNotDelivered(int frameIndex) {
+  if (g_export.firstNotDelivered < 0 || frameIndex < g_export.firstNotDelivered)
+    g_export.firstNotDelivered = frameIndex;
+}
+
 void* GetFrame(int frameIndex, std::uint32_t formatCode) {
   const FrameSupply& supply = g_export.supply;
-  if (formatCode != kHostFrameFormatHf64 || frameIndex < 0 || frameIndex >= supply.frameCount)
+  if (formatCode != kHostFrameFormatHf64 || frameIndex < 0 || frameIndex >= supply.frameCount) {
+    NoteNotDelivered(frameIndex);
     return nullptr;
+  }
   const Clock::time_point begin = Clock::now();
   bool ok = true;
   void* pixels = g_export.frame.data();
@@ -89,7 +97,10 @@ void* GetFrame(int frameIndex, std::uint32_t formatCode) {
                     g_export.frame.data());
   }
   g_export.fetching += Clock::now() - begin;
-  if (!ok) return nullptr;
+  if (!ok) {
+    NoteNotDelivered(frameIndex);
+    return nullptr;
+  }
   ++g_export.framesHandedOut;
   g_export.fetched[static_cast<std::size_t>(frameIndex)] = true;
   return pixels;
@@ -140,6 +151,7 @@ CallbackTally FinishExportCallbacks() {
     if (g_export.fetched[i]) tally.fetchedFrames.push_back(static_cast<int>(i));
   tally.framesHandedOut = g_export.framesHandedOut;
   tally.framesUnreadable = g_export.framesUnreadable;
+  tally.firstFrameNotDelivered = g_export.firstNotDelivered;
   tally.secondsInGetFrame = Seconds(g_export.fetching);
   tally.abortedAt = g_export.abortedAt;
   const std::optional<InterruptCause> cause = InterruptAsked();
@@ -205,6 +217,10 @@ bool CallOutputEntry(const LoadedPlugin& plugin, const FrameSupply& supply,
     StartExportCallbacks();
     const Clock::time_point start = Clock::now();
     succeeded = plugin.table->outputEntry(&job);
+    // Saved at once: the plug-in leaves why it failed as the thread's last
+    // error, which the next system call may change.
+    const DWORD lastError = GetLastError();
+    summary.pluginLastError = succeeded ? 0 : lastError;
     summary.secondsInEntryPoint = Seconds(Clock::now() - start);
     memory.after = QueryProcessMemory();
     tally = FinishExportCallbacks();

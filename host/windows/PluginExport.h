@@ -30,9 +30,10 @@ struct FrameSupply {
 
 // What the callbacks saw during the export.
 struct CallbackTally {
-  std::vector<int> fetchedFrames;  // the frame indexes handed out, ascending, each once
-  int framesHandedOut = 0;         // getFrame calls that gave a frame
-  int framesUnreadable = 0;        // raw frames that could not be read
+  std::vector<int> fetchedFrames;   // the frame indexes handed out, ascending, each once
+  int framesHandedOut = 0;          // getFrame calls that gave a frame
+  int framesUnreadable = 0;         // raw frames that could not be read
+  int firstFrameNotDelivered = -1;  // the first index getFrame gave no frame for
   double secondsInGetFrame = 0;
   int abortedAt = -1;  // the frame at which the abort query first said yes
   bool abortedByCtrlC = false;

@@ -87,11 +87,20 @@ TEST(ExportSummary, TheProseSaysWhatHappened) {
   failed.frameCount = 29;
   failed.framesFetched = 16;  // fetched ahead of the frames written
   failed.framesWritten = 3;
-  failed.failure = FrameFailure{3, u"Z:\\出力\\shot_00003.png", FrameFailureCause::diskFull,
+  failed.failure = FrameFailure{112,
+                                FrameFailureCause::diskFull,
+                                FrameNameReason::named,
+                                3,
+                                u"Z:\\出力\\shot_00003.png",
                                 u"the drive has 12.0 KiB free, less than the largest frame"};
   ExportSummary failedAtTheEnd = CompleteExport();
   failedAtTheEnd.pluginSucceeded = false;
-  failedAtTheEnd.failure = FrameFailure{};
+  failedAtTheEnd.failure =
+      FrameFailure{0,   FrameFailureCause::noneFound,     FrameNameReason::named, -1,
+                   u"", u"the plug-in left no error code"};
+  // Another export into the same save path wrote at this one's names.
+  ExportSummary beside = CompleteExport();
+  beside.filesByAnotherProgram = {u"shot_00003.png", u"shot_00009.png"};
   const Case cases[] = {
       {"a whole export", CompleteExport(),
        "The plug-in reported success.\n"
@@ -110,17 +119,29 @@ TEST(ExportSummary, TheProseSaysWhatHappened) {
       // The rate counts the frames written, not those fetched ahead.
       {"failed at frame 3 of 29", failed,
        "The plug-in reported failure.\n"
-       "The export stopped at frame 3 of 29, Z:\\出力\\shot_00003.png: the drive has 12.0 KiB "
-       "free, less than the largest frame.\n"
+       "The export failed: the drive has 12.0 KiB free, less than the largest frame; frame 3 of "
+       "29, Z:\\出力\\shot_00003.png, is the first without a file of this export, and the host "
+       "handed 16 frames to the plug-in.\n"
        "Wrote 3 files to Z:\\出力\\ (shot_00000.png ... shot_00002.png).\n"
-       "3 frames of 29 written; the export stopped at frame 3.\n"
+       "3 frames of 29 written.\n"
        "Took 0.500 s (wall clock) in the plug-in's output entry point for 3 frames written: "
        "6.00 frames/s; 0.125 s of it in getFrame making the frames.\n" +
            std::string(kMemoryLines)},
       {"failed with every frame's file in place", failedAtTheEnd,
        "The plug-in reported failure.\n"
-       "Every frame's name holds a file of this export; the host found no cause.\n"
+       "The export failed: the plug-in left no error code; the host handed 3 frames to the "
+       "plug-in.\n"
        "Wrote 3 files to Z:\\出力\\ (shot_00000.png ... shot_00002.png).\n"
+       "3 frames of 3 written.\n"
+       "Took 0.500 s (wall clock) in the plug-in's output entry point for 3 frames written: "
+       "6.00 frames/s; 0.125 s of it in getFrame making the frames.\n" +
+           std::string(kMemoryLines)},
+      {"beside another export at the same names", beside,
+       "The plug-in reported success.\n"
+       "Wrote 3 files to Z:\\出力\\ (shot_00000.png ... shot_00002.png).\n"
+       "Another program wrote at this export's names too: 2 files (shot_00003.png ... "
+       "shot_00009.png), changed where this export wrote nothing or after it ended, not "
+       "counted.\n"
        "Took 0.500 s (wall clock) in the plug-in's output entry point for 3 frames written: "
        "6.00 frames/s; 0.125 s of it in getFrame making the frames.\n" +
            std::string(kMemoryLines)},
@@ -178,6 +199,10 @@ TEST(ExportSummary, TheJsonHoldsTheSameFigures) {
       "shot_00002.png"
     ]
   },
+  "files_by_another_program": {
+    "count": 0,
+    "names": []
+  },
   "seconds_in_entry_point": 0.500000,
   "seconds_in_get_frame": 0.125000,
   "frames_per_second": 6.000000,
@@ -228,6 +253,10 @@ TEST(ExportSummary, TheJsonOfAnAbortedPreloadedExportUnderWine) {
       "shot-\"0\".png"
     ]
   },
+  "files_by_another_program": {
+    "count": 0,
+    "names": []
+  },
   "seconds_in_entry_point": 0.062600,
   "seconds_in_get_frame": 0.001000,
   "frames_per_second": 15.974441,
@@ -256,7 +285,8 @@ TEST(ExportSummary, TheJsonOfAFailedExportNamesTheFrameAndTheCause) {
   ExportSummary failed = CompleteExport();
   failed.pluginSucceeded = false;
   failed.framesWritten = 0;
-  failed.failure = FrameFailure{0, u"", FrameFailureCause::refusedNumberFormat, u"a \"%s\""};
+  failed.failure = FrameFailure{
+      123, FrameFailureCause::naming, FrameNameReason::refusedNumberFormat, 0, u"", u"a \"%s\""};
   const std::string json = FormatExportSummaryJson(failed);
   EXPECT_NE(json.find(R"(  "stopped_at_frame": 0,
   "interrupted": false,
@@ -264,7 +294,8 @@ TEST(ExportSummary, TheJsonOfAFailedExportNamesTheFrameAndTheCause) {
     "frame": 0,
     "path": null,
     "cause": "refused_number_format",
-    "reason": "a \"%s\""
+    "reason": "a \"%s\"",
+    "system_error": 123
   },)"),
             std::string::npos)
       << json;
@@ -290,16 +321,23 @@ TEST(ExportSummary, TheFailureTextIsTheReasonInOneLine) {
   ExportSummary stopped = CompleteExport();
   stopped.pluginSucceeded = false;
   stopped.frameCount = 29;
-  stopped.failure = FrameFailure{3, u"Z:\\出力\\shot_00003.png", FrameFailureCause::diskFull,
+  stopped.framesFetched = 5;
+  stopped.failure = FrameFailure{112,
+                                 FrameFailureCause::diskFull,
+                                 FrameNameReason::named,
+                                 3,
+                                 u"Z:\\出力\\shot_00003.png",
                                  u"the drive has 12.0 KiB free, less than the largest frame"};
   EXPECT_EQ(Utf8(ExportFailureText(stopped)),
-            "the export stopped at frame 3 of 29, Z:\\出力\\shot_00003.png: the drive has 12.0 "
-            "KiB free, less than the largest frame");
+            "the export failed: the drive has 12.0 KiB free, less than the largest frame; frame 3 "
+            "of 29, Z:\\出力\\shot_00003.png, is the first without a file of this export, and the "
+            "host handed 5 frames to the plug-in");
   ExportSummary noCause = stopped;
-  noCause.failure = FrameFailure{};
+  noCause.failure = FrameFailure{0,   FrameFailureCause::noneFound,     FrameNameReason::named, -1,
+                                 u"", u"the plug-in left no error code"};
   EXPECT_EQ(Utf8(ExportFailureText(noCause)),
-            "the plug-in reported failure, yet every frame's name holds a file of this export; "
-            "the host found no cause");
+            "the export failed: the plug-in left no error code; the host handed 5 frames to the "
+            "plug-in");
   for (const ExportSummary& summary : {stopped, noCause})
     EXPECT_EQ(ExportFailureText(summary).find(u'\n'), std::u16string::npos);
 }

@@ -3,141 +3,175 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "host/core/FrameFileNames.h"
 #include "host/core/MessageText.h"
+#include "naming/FrameNameReason.h"
 
 namespace {
 
 const std::u16string kSavePath = u"D:\\seq\\shot.png";
 
-TEST(FrameFailure, TheFirstFrameWithoutAFileOfThisExport) {
-  const std::vector<std::u16string> written = {u"shot_00000.png", u"shot_00001.png",
-                                               u"shot_00003.png"};
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"_%05d", 5, written), 2);
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"_%05d", 2, written), -1);
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"_%05d", 0, written), -1);
-  // Names the plug-in cannot make hold no file: the first frame.
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"%s", 5, written), 0);
-  EXPECT_EQ(FirstFrameWithoutFile(u"D:\\" + std::u16string(300, u'a') + u".png", u"_%05d", 5, {}),
-            0);
-  // Frames that share one name: each has the file, or none does.
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"", 3, {u"shot.png"}), -1);
-  EXPECT_EQ(FirstFrameWithoutFile(kSavePath, u"", 3, {}), 0);
+std::string Narrow(const std::u16string& text) { return Utf8(text); }
+
+FailedExportFacts FactsOf(std::uint32_t systemError, std::u16string numberFormat = u"_%05d",
+                          std::u16string savePath = kSavePath) {
+  FailedExportFacts facts;
+  facts.savePath = std::move(savePath);
+  facts.numberFormat = std::move(numberFormat);
+  facts.frameCount = 48;
+  facts.systemError = systemError;
+  facts.systemText = u"the system's words (error " + DecimalText(systemError) + u")";
+  facts.firstFrameWithoutFile = 3;
+  facts.folderWasThere = true;
+  return facts;
 }
 
-TEST(FrameFailure, WhatTheNameAloneTells) {
+TEST(FrameFailure, EachCodeTheHostTellsApartHasItsCause) {
   struct Case {
-    std::u16string savePath;
-    std::u16string_view format;
-    int frame;
-    FrameFailureCause cause;
+    std::uint32_t code;
+    std::string_view token;
     std::u16string_view reason;  // a part of it
-    bool named;
   };
-  const std::u16string longName = u"D:\\" + std::u16string(260, u'a') + u".png";
-  const std::u16string longExtension = u"D:\\a." + std::u16string(260, u'p');
-  const std::u16string longPath = u"D:\\" + std::u16string(4100, u'a') + u"\\shot.png";
-  const std::u16string nearlyLongPath =
-      u"D:\\" + std::u16string(4095 - 3 - 14, u'a') + u"\\shot.png";  // 4095 with "_00000"
   const Case cases[] = {
-      {kSavePath, u"_%05d", 4, FrameFailureCause::noneFound, u"", true},
-      {kSavePath, u"%d%d", 0, FrameFailureCause::refusedNumberFormat, u"\"%d%d\"", false},
-      {kSavePath, u"%", 0, FrameFailureCause::refusedNumberFormat, u"number format", false},
-      {kSavePath, u"%lld", 0, FrameFailureCause::refusedNumberFormat, u"number format", false},
-      {longPath, u"_%05d", 0, FrameFailureCause::pathTooLong, u"limit of 4095 characters", false},
-      {longName, u"_%05d", 0, FrameFailureCause::pathTooLong, u"before its extension is 260",
-       false},
-      {longExtension, u"_%05d", 0, FrameFailureCause::pathTooLong, u"extension is 261", false},
-      {kSavePath, u"%0300d", 0, FrameFailureCause::pathTooLong, u"frame number longer", false},
-      {nearlyLongPath, u"_%06d", 0, FrameFailureCause::pathTooLong, u"frame's path is longer",
-       false},
-      {u"D:\\seq\\nul.v2.png", u"_%05d", 0, FrameFailureCause::deviceName,
-       u"\"nul.v2_00000.png\" for a device", true},
-      {u"D:\\seq\\COM1.png", u"", 0, FrameFailureCause::deviceName, u"\"COM1.png\"", true},
+      {0, "none_found", u"left no error code"},
+      {5, "access_denied", u"denied the plug-in access"},
+      {8, "out_of_memory", u"memory"},
+      {29, "save_failed", u"no system call said why"},
+      {32, "held_open", u"another program holds"},
+      {80, "temporary_names_taken", u"every temporary name"},
+      {112, "disk_full", u"the drive is full"},
+      {336, "folder_at_name", u"a folder has the frame's name"},
+      {1168, "no_png_encoder", u"no PNG encoder"},
+      {6009, "read_only_file_at_name", u"a read-only file has the frame's name"},
+      // Any other code: the system's own words.
+      {1117, "system_error", u"the system's words (error 1117)"},
+      // A naming code for names that naming allows: the system's words too.
+      {123, "system_error", u"the system's words (error 123)"},
   };
   for (const Case& c : cases) {
-    const FrameFailure failure = CheckFrameName(c.savePath, c.format, c.frame);
-    const std::string what = Utf8(c.savePath.substr(0, 40)) + " " + Utf8(c.format);
-    EXPECT_EQ(failure.frame, c.frame) << what;
-    EXPECT_EQ(failure.cause, c.cause) << what << ": " << Utf8(failure.reason);
+    const FrameFailure failure = DiagnoseFailedExport(FactsOf(c.code));
+    EXPECT_EQ(FrameFailureCauseToken(failure), c.token) << c.code;
     EXPECT_NE(failure.reason.find(c.reason), std::u16string::npos)
-        << what << ": " << Utf8(failure.reason);
-    EXPECT_EQ(!failure.path.empty(), c.named) << what;
+        << c.code << ": " << Narrow(failure.reason);
+    EXPECT_EQ(failure.systemError, c.code);
+    EXPECT_EQ(failure.frame, 3) << c.code;
+    EXPECT_EQ(failure.path, u"D:\\seq\\shot_00003.png") << c.code;
   }
-  EXPECT_EQ(CheckFrameName(kSavePath, u"_%05d", 12).path, u"D:\\seq\\shot_00012.png");
 }
 
-// The disk's facts in the order the plug-in meets them: the first that
-// holds is the cause; none holding is said as such, and nothing else.
-TEST(FrameFailure, WhatIsOnTheDiskInTheOrderThePlugInMeetsIt) {
+TEST(FrameFailure, APathNotFoundIsToldByTheFolderBeforeAndAfter) {
   struct Case {
-    const char* what;
-    FramePathFacts facts;
-    std::uint64_t frameBytes;
-    bool frameBytesIsWritten;
-    FrameFailureCause cause;
+    bool wasThere, isThere;
+    std::string_view token;
     std::u16string_view reason;
   };
-  FramePathFacts missing;
-  missing.folderMissing = true;
-  missing.readOnlyFileAtName = true;
-  FramePathFacts folder;
-  folder.folderAtName = true;
-  FramePathFacts readOnly;
-  readOnly.readOnlyFileAtName = true;
-  readOnly.heldOpen = true;
-  FramePathFacts held;
-  held.heldOpen = true;
-  held.freeBytes = 0;
-  FramePathFacts full;
-  full.freeBytes = 12 * 1024;
-  FramePathFacts roomy;
-  roomy.freeBytes = 5ull << 30;
-  FramePathFacts shortNames;
-  shortNames.longestFileName = 8;
-  shortNames.folderMissing = true;
   const Case cases[] = {
-      {"missing folder", missing, 100, true, FrameFailureCause::missingFolder,
-       u"there is no folder D:\\seq\\"},
-      {"folder", folder, 100, true, FrameFailureCause::folderAtName, u"a folder"},
-      {"read-only", readOnly, 100, true, FrameFailureCause::readOnlyFileAtName, u"read-only"},
-      {"held", held, 100, true, FrameFailureCause::heldOpen, u"another program holds"},
-      {"full, after frames", full, 60 * 1024, true, FrameFailureCause::diskFull,
-       u"the drive has 12.0 KiB free, less than the largest frame this export wrote (60.0 KiB)"},
-      {"full, before any frame", full, 1920 * 1080 * 4, false, FrameFailureCause::diskFull,
-       u"less than a frame before compression (7.9 MiB)"},
-      {"room enough", roomy, 1920 * 1080 * 4, false, FrameFailureCause::noneFound,
-       u"no cause found"},
-      {"free space unknown", FramePathFacts{}, 100, true, FrameFailureCause::noneFound,
-       u"no cause found"},
-      {"a name too long for the drive", shortNames, 100, true, FrameFailureCause::pathTooLong,
-       u"14 characters long, longer than the drive's limit of 8"},
+      {true, false, "folder_gone", u"the save folder D:\\seq\\ is gone"},
+      {false, false, "missing_folder", u"there is no folder D:\\seq\\"},
+      {true, true, "path_not_found", u"though the save folder is there"},
   };
+  EXPECT_TRUE(DiskQuestionsOf(CauseOfSystemError(3)).folder);
   for (const Case& c : cases) {
-    FrameFailure failure = CheckFrameName(kSavePath, u"_%05d", 3);
-    CheckFramePathOnDisk(failure, c.facts, c.frameBytes, c.frameBytesIsWritten);
-    EXPECT_EQ(failure.cause, c.cause) << c.what;
-    EXPECT_NE(failure.reason.find(c.reason), std::u16string::npos)
-        << c.what << ": " << Utf8(failure.reason);
+    FailedExportFacts facts = FactsOf(3);
+    facts.folderWasThere = c.wasThere;
+    facts.folderIsThere = c.isThere;
+    const FrameFailure failure = DiagnoseFailedExport(facts);
+    EXPECT_EQ(FrameFailureCauseToken(failure), c.token);
+    EXPECT_NE(failure.reason.find(c.reason), std::u16string::npos) << Narrow(failure.reason);
+    EXPECT_NE(failure.reason.find(u"(error 3)"), std::u16string::npos);
   }
-  // A cause the name gave stays.
-  FrameFailure refused = CheckFrameName(kSavePath, u"%s", 0);
-  CheckFramePathOnDisk(refused, missing, 100, true);
-  EXPECT_EQ(refused.cause, FrameFailureCause::refusedNumberFormat);
 }
 
-TEST(FrameFileNames, TheSettingsTextGivesTheDivideSettingAndWrittenFramesAreCounted) {
-  EXPECT_EQ(DivideRgbByAlphaOfSettingsText(u"連番追加書式: _%05d, RGBをAで割る: 1"), true);
-  EXPECT_EQ(DivideRgbByAlphaOfSettingsText(u"連番追加書式: , RGBをAで割る: 0"), false);
-  EXPECT_EQ(DivideRgbByAlphaOfSettingsText(u"連番追加書式: x, RGBをAで割る: 1, RGBをAで割る: 0"),
-            false);
-  EXPECT_EQ(DivideRgbByAlphaOfSettingsText(u"something else"), std::nullopt);
-  const std::vector<std::u16string> written = {u"shot_00000.png", u"shot_00002.png"};
-  EXPECT_EQ(CountFramesWithWrittenFiles(kSavePath, u"_%05d", {0, 1, 2, 3}, written), 2);
-  EXPECT_EQ(CountFramesWithWrittenFiles(kSavePath, u"", {0, 1, 2}, {u"shot.png"}), 3);
-  EXPECT_EQ(CountFramesWithWrittenFiles(kSavePath, u"%s", {0, 1}, written), 0);
+TEST(FrameFailure, AFullDiskSaysItsFreeSpace) {
+  EXPECT_TRUE(DiskQuestionsOf(CauseOfSystemError(112)).freeSpace);
+  EXPECT_FALSE(DiskQuestionsOf(CauseOfSystemError(32)).freeSpace);
+  FailedExportFacts facts = FactsOf(112);
+  facts.freeBytes = 12 * 1024;
+  facts.frameBytes = 60 * 1024;
+  facts.frameBytesIsWritten = true;
+  EXPECT_NE(DiagnoseFailedExport(facts).reason.find(
+                u"the drive has 12.0 KiB free, less than the largest frame this export wrote "
+                u"(60.0 KiB)"),
+            std::u16string::npos);
+  facts.frameBytesIsWritten = false;
+  EXPECT_NE(DiagnoseFailedExport(facts).reason.find(u"less than a frame before compression"),
+            std::u16string::npos);
+}
+
+TEST(FrameFailure, AccessDeniedAtAFileHeldOpenIsTheHoldersDoing) {
+  // A rename over a file that another program holds open without sharing
+  // its deletion is refused as "access denied": only the disk tells.
+  EXPECT_TRUE(DiskQuestionsOf(CauseOfSystemError(5)).heldOpen);
+  EXPECT_FALSE(DiskQuestionsOf(CauseOfSystemError(112)).heldOpen);
+  FailedExportFacts facts = FactsOf(5);
+  EXPECT_EQ(FrameFailureCauseToken(DiagnoseFailedExport(facts)), "access_denied");
+  facts.heldOpen = true;
+  const FrameFailure held = DiagnoseFailedExport(facts);
+  EXPECT_EQ(FrameFailureCauseToken(held), "held_open");
+  EXPECT_NE(held.reason.find(u"another program holds the file"), std::u16string::npos);
+  EXPECT_NE(held.reason.find(u"(error 5)"), std::u16string::npos);
+}
+
+TEST(FrameFailure, AFrameNotDeliveredIsNamedByItsIndex) {
+  FailedExportFacts facts = FactsOf(13);
+  facts.firstFrameNotDelivered = 7;
+  const FrameFailure failure = DiagnoseFailedExport(facts);
+  EXPECT_EQ(FrameFailureCauseToken(failure), "frame_not_delivered");
+  EXPECT_EQ(failure.frame, 7);
+  EXPECT_EQ(failure.path, u"D:\\seq\\shot_00007.png");
+  EXPECT_NE(failure.reason.find(u"no frame for frame 7"), std::u16string::npos);
+}
+
+TEST(FrameFailure, NamingsReasonsComeFromNamingItself) {
+  struct Case {
+    std::u16string savePath;
+    std::u16string numberFormat;
+    std::uint32_t code;
+    FrameNameReason reason;
+    int frame;
+    std::u16string path;
+  };
+  const std::u16string longName = u"D:\\" + std::u16string(260, u'a') + u".png";
+  const Case cases[] = {
+      // Refused for the whole export, whatever code the plug-in left.
+      {kSavePath, u"%d\\..\\..\\out", 123, FrameNameReason::componentNotAllowed, 0, u""},
+      {kSavePath, u"\\..\\%d", 0, FrameNameReason::componentNotAllowed, 0, u""},
+      {kSavePath, u"_%05d:x", 123, FrameNameReason::characterNotAllowed, 0, u""},
+      {kSavePath, u"a*b%d", 5, FrameNameReason::characterNotAllowed, 0, u""},
+      {kSavePath, u"a|%d", 123, FrameNameReason::characterNotAllowed, 0, u""},
+      {kSavePath, u"%d%d", 123, FrameNameReason::refusedNumberFormat, 0, u""},
+      {longName, u"_%05d", 206, FrameNameReason::baseNameTooLong, 0, u""},
+      // A frame of its own, found by naming the frames with a naming code.
+      {u"D:\\seq\\con.png", u"", 123, FrameNameReason::deviceName, 0, u"D:\\seq\\con.png"},
+      {kSavePath, u"%0300d", 206, FrameNameReason::numberTextTooLong, 0, u""},
+  };
+  for (const Case& c : cases) {
+    const FrameFailure failure = DiagnoseFailedExport(FactsOf(c.code, c.numberFormat, c.savePath));
+    EXPECT_EQ(failure.cause, FrameFailureCause::naming) << Narrow(c.numberFormat);
+    EXPECT_EQ(failure.nameReason, c.reason) << Narrow(c.numberFormat);
+    EXPECT_EQ(FrameFailureCauseToken(failure), FrameNameReasonToken(c.reason));
+    EXPECT_NE(failure.reason.find(FrameNameReasonText(c.reason)), std::u16string::npos);
+    EXPECT_EQ(failure.frame, c.frame);
+    EXPECT_EQ(failure.path, c.path);
+  }
+  // The format is quoted as the user typed it.
+  EXPECT_EQ(DiagnoseFailedExport(FactsOf(123, u"a|%d")).reason.rfind(u"\"a|%d\": ", 0), 0u);
+}
+
+TEST(FrameFailure, TheTextNamesTheFirstFrameWithoutItsFileAndTheFramesHandedOut) {
+  FailedExportFacts facts = FactsOf(3);
+  facts.firstFrameWithoutFile = 0;
+  const FrameFailure gone = DiagnoseFailedExport(facts);
+  EXPECT_EQ(FrameFailureText(gone, 48, 203),
+            u"failed: the save folder D:\\seq\\ is gone: it was there when the export began (the "
+            u"system's words (error 3)); frame 0 of 48, D:\\seq\\shot_00000.png, is the first "
+            u"without a file of this export, and the host handed 203 frames to the plug-in");
+  FrameFailure everyFrame = gone;
+  everyFrame.frame = -1;
+  everyFrame.path.clear();
+  everyFrame.reason = u"why";
+  EXPECT_EQ(FrameFailureText(everyFrame, 48, 1),
+            u"failed: why; the host handed 1 frame to the plug-in");
 }
 
 }  // namespace

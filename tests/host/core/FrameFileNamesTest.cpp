@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,37 +167,143 @@ TEST(OutputFilePattern, ASavePathThePluginCannotSplitMatchesNothing) {
   }
 }
 
-TEST(WrittenFrameFiles, OnlyTheExportsOwnNamesThatItCreatedOrChanged) {
-  const Names frameNames = {u"shot_00000.png", u"shot_00001.png", u"shot_00002.png",
-                            u"shot_00003.png"};
-  // The folder before and after: shot_00000 is new, shot_00001 rewritten,
-  // shot_00002 a stale file left alone (an abort before it), shot_00003
-  // never written; shot_b_* belong to another export that ran meanwhile,
-  // and shot.png is an older export's with an empty number format.
-  const FileSnapshot before = {
-      {u"shot_00001.png", 100},
-      {u"shot_00002.png", 100},
-      {u"shot_b_00000.png", 100},
-      {u"shot.png", 100},
-  };
-  const FileSnapshot after = {
-      {u"shot_00000.png", 200},   {u"shot_00001.png", 200},   {u"shot_00002.png", 100},
-      {u"shot_b_00000.png", 200}, {u"shot_b_00001.png", 200}, {u"shot.png", 100},
-  };
-  EXPECT_EQ(WrittenFrameFiles(frameNames, before, after),
-            (Names{u"shot_00000.png", u"shot_00001.png"}));
+std::vector<bool> HandedOut(std::initializer_list<int> frames, int frameCount) {
+  std::vector<bool> handedOut(static_cast<std::size_t>(frameCount), false);
+  for (const int frame : frames) handedOut[static_cast<std::size_t>(frame)] = true;
+  return handedOut;
 }
 
-TEST(WrittenFrameFiles, KeepsTheOrderOfTheNames) {
-  const Names frameNames = {u"shot-2.png", u"shot-9.png", u"shot-10.png"};
-  const FileSnapshot after = {{u"shot-10.png", 1}, {u"shot-2.png", 1}, {u"shot-9.png", 1}};
-  EXPECT_EQ(WrittenFrameFiles(frameNames, {}, after), frameNames);
+std::u16string Shot(int frame) {
+  std::u16string digits = u"0000" + std::u16string(1, static_cast<char16_t>(u'0' + frame));
+  return u"shot_" + digits + u".png";
 }
 
-TEST(WrittenFrameFiles, AFileGoneAfterTheExportWasNotWritten) {
-  // Removed meanwhile, or never there: a stale entry in `before` alone.
-  const FileSnapshot before = {{u"shot_00000.png", 100}};
-  EXPECT_EQ(WrittenFrameFiles({u"shot_00000.png"}, before, {}), Names{});
+// Times on the folder's clock: the start marker at 100, the end one at 200.
+const CallWindow kCall = {100, 200};
+
+TEST(CountFrameFiles, SaysWhatChangedDuringTheCallAtTheExportsOwnNames) {
+  struct Case {
+    const char* what;
+    std::vector<bool> handedOut;
+    FileSnapshot before, after;
+    CallWindow window;
+    std::function<bool(const std::u16string&)> isOwnFile;
+    Names written, byAnother;
+    int framesWritten, firstFrameWithoutFile;
+  };
+  const auto notShot3 = [](const std::u16string& name) { return name != Shot(3); };
+  const Case cases[] = {
+      {"every frame written",
+       HandedOut({0, 1, 2}, 3),
+       {},
+       {{Shot(0), 150}, {Shot(1), 150}, {Shot(2), 200}},
+       kCall,
+       nullptr,
+       {Shot(0), Shot(1), Shot(2)},
+       {},
+       3,
+       -1},
+      // A stale file of an earlier export, written before the start marker,
+      // is no file of this export, even at a frame it handed out.
+      {"a stale file",
+       HandedOut({0, 1, 2}, 3),
+       {},
+       {{Shot(0), 150}, {Shot(1), 99}, {Shot(2), 150}},
+       kCall,
+       nullptr,
+       {Shot(0), Shot(2)},
+       {},
+       2,
+       1},
+      // The start marker's own tick counts as during the call: a file
+      // system with a coarse clock gives both the same time.
+      {"in the start marker's tick",
+       HandedOut({0}, 1),
+       {},
+       {{Shot(0), 100}},
+       kCall,
+       nullptr,
+       {Shot(0)},
+       {},
+       1,
+       -1},
+      // Another program at the names: after the call ended, at a frame the
+      // host did not hand out, or an image this export did not make.
+      {"another program's files",
+       HandedOut({0, 1, 2, 3}, 5),
+       {},
+       {{Shot(0), 150}, {Shot(1), 201}, {Shot(3), 150}, {Shot(4), 150}},
+       kCall,
+       notShot3,
+       {Shot(0)},
+       {Shot(1), Shot(3), Shot(4)},
+       1,
+       1},
+      // The folder deleted under the export: nothing is there to count.
+      {"the folder gone",
+       HandedOut({0, 1, 2}, 3),
+       {{Shot(0), 50}},
+       {},
+       {100, std::nullopt},
+       nullptr,
+       {},
+       {},
+       0,
+       0},
+      // No marker could be made: what changed is told by the snapshots.
+      {"without markers",
+       HandedOut({0, 1, 2}, 3),
+       {{Shot(0), 50}, {Shot(1), 50}},
+       {{Shot(0), 50}, {Shot(1), 300}, {Shot(2), 300}},
+       {},
+       nullptr,
+       {Shot(1), Shot(2)},
+       {},
+       2,
+       0},
+      {"no frames", {}, {}, {{Shot(0), 150}}, kCall, nullptr, {}, {}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    const FrameFileCounts counts =
+        CountFrameFiles(u"Z:\\seq\\shot.png", u"_%05d", static_cast<int>(c.handedOut.size()),
+                        c.handedOut, c.before, c.after, c.window, c.isOwnFile);
+    EXPECT_EQ(counts.written, c.written) << c.what;
+    EXPECT_EQ(counts.byAnotherProgram, c.byAnother) << c.what;
+    EXPECT_EQ(counts.framesWritten, c.framesWritten) << c.what;
+    EXPECT_EQ(counts.firstFrameWithoutFile, c.firstFrameWithoutFile) << c.what;
+  }
+}
+
+TEST(CountFrameFiles, FramesThatShareANameShareItsFile) {
+  // No conversion: every frame's name is shot.png, written once for all,
+  // and handed out for all once any of them was.
+  const FileSnapshot after = {{u"shot.png", 150}};
+  const FrameFileCounts counts = CountFrameFiles(u"Z:\\seq\\shot.png", u"", 3, HandedOut({0, 1}, 3),
+                                                 {}, after, kCall, nullptr);
+  EXPECT_EQ(counts.written, Names{u"shot.png"});
+  EXPECT_EQ(counts.framesWritten, 2);
+  EXPECT_EQ(counts.firstFrameWithoutFile, -1);
+}
+
+TEST(CountFrameFiles, FilesOfAnotherExportBesideItAreNotAtItsNames) {
+  const FileSnapshot after = {{u"shot_b_00000.png", 150}, {Shot(0), 150}};
+  const FrameFileCounts counts = CountFrameFiles(u"Z:\\seq\\shot.png", u"_%05d", 1,
+                                                 HandedOut({0}, 1), {}, after, kCall, nullptr);
+  EXPECT_EQ(counts.written, Names{Shot(0)});
+  EXPECT_EQ(counts.byAnotherProgram, Names{});
+}
+
+TEST(CountFrameFiles, NamesThatNamingRefusesHoldNoFile) {
+  // A refused format names no frame; a save path that does not split, none.
+  const FileSnapshot after = {{u"shot_%s.png", 150}};
+  for (const auto& [savePath, format] :
+       {std::pair<std::u16string, std::u16string>{u"Z:\\seq\\shot.png", u"_%s"},
+        {u"Z:\\seq\\" + std::u16string(260, u'a') + u".png", u"_%05d"}}) {
+    const FrameFileCounts counts =
+        CountFrameFiles(savePath, format, 2, HandedOut({}, 2), {}, after, kCall, nullptr);
+    EXPECT_EQ(counts.written, Names{});
+    EXPECT_EQ(counts.firstFrameWithoutFile, 0);
+  }
 }
 
 }  // namespace

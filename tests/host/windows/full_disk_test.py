@@ -154,11 +154,12 @@ class DiskThatFillsTest(FrameFolderTestCase):
                 self.assertEqual(written, written_one_at_a_time, out + err)
                 self.assertIn(f"Wrote {written} file", out)
                 # The host names the frame and finds the drive too full for it.
-                self.assertIn(f"\nThe export stopped at frame {written} of {count}, "
-                              f"{windows_path(os.path.join(disk, frame_names([written])[0]))}: "
-                              "the drive has ", out)
-                self.assertIn(f"\n{written} frames of {count} written; the export stopped at "
-                              f"frame {written}.\n", out)
+                self.assertIn("\nThe export failed: the drive is full: the drive has ", out)
+                self.assertIn(f"; frame {written} of {count}, "
+                              f"{windows_path(os.path.join(disk, frame_names([written])[0]))}, "
+                              "is the first without a file of this export, and the host handed ",
+                              out)
+                self.assertIn(f"\n{written} frames of {count} written.\n", out)
                 if written > len(expected):
                     expected = self.demo_frames(width, height, count, written)
                 self.assert_new_frames_match(disk, names, expected[:written])
@@ -197,8 +198,9 @@ class DiskThatFillsTest(FrameFolderTestCase):
                                  "the new frames are not a run from the first")
                 self.assertEqual(len(replaced), replaced_frames, out + err)
                 self.assertIn(f"Wrote {len(replaced)} file", out)
-                self.assertIn(f"\nThe export stopped at frame {len(replaced)} of {count}, ", out)
-                self.assertRegex(out, r"\.png: the drive has [0-9.]+ KiB free, less than ")
+                self.assertRegex(out, r"\nThe export failed: the drive is full: the drive has "
+                                      r"[0-9.]+ KiB free, less than ")
+                self.assertIn(f"; frame {len(replaced)} of {count}, ", out)
                 for name in names[len(replaced):]:
                     with open(os.path.join(disk, name), "rb") as file:
                         self.assertEqual(file.read(), earlier[name][1],

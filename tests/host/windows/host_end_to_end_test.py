@@ -111,14 +111,23 @@ class HostTestCase(unittest.TestCase):
 
     def interrupt_once_it_shows(self, progress_mark, *arguments, stream="stderr", times=1,
                                 cores=None):
+        """Runs the host as act_once_it_shows does, and once it is at work
+        (then it answers Ctrl+C itself) sends it SIGINT, which Wine turns
+        into the console's Ctrl+C event, as a user's key press gives it on
+        Windows."""
+        return self.act_once_it_shows(progress_mark,
+                                      lambda host: host.send_signal(signal.SIGINT), *arguments,
+                                      stream=stream, times=times, cores=cores)
+
+    def act_once_it_shows(self, progress_mark, act, *arguments, stream="stderr", times=1,
+                          cores=None):
         """Runs the host (on `cores` only, if given) with a pseudo-terminal
         for its standard error, which Wine makes its console, as a user's
         console window: the host draws its progress line only there. Once
         `stream` (its standard output, or what the console showed) holds
-        progress_mark `times` times (then it is at work, and answers Ctrl+C
-        itself) sends it SIGINT, which Wine turns into the console's Ctrl+C
-        event, as a user's key press gives it on Windows. Its exit status,
-        standard output and what the console showed."""
+        progress_mark `times` times, calls act with the host's process, and
+        waits for the host to end. Its exit status, standard output and what
+        the console showed."""
         console, terminal = pty.openpty()
         # Wide enough that no line of the host's is wrapped.
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 300, 0, 0))
@@ -162,7 +171,7 @@ class HostTestCase(unittest.TestCase):
             with changed:
                 changed.wait_for(lambda: shown() or stream in ended, timeout=120)
                 self.assertTrue(shown(), seen)
-            host.send_signal(signal.SIGINT)
+            act(host)
             host.wait(timeout=120)
         finally:
             if host.poll() is None:
@@ -393,9 +402,11 @@ class ExportControlTest(HostTestCase):
         status, out, err = run_host("export", PLUGIN, "missing\\shot.png", "--width", "32",
                                     "--height", "18", "--frames", "3", cwd=self.folder)
         self.assertEqual(status, EXIT_PLUGIN_FAILED, out + err)
-        reason = (f"the export stopped at frame 0 of 3, "
-                  f"{windows_path(self.path('missing', 'shot_00000.png'))}: ")
-        self.assertRegex(err, "^pevrosa-host: " + re.escape(reason) + r"[^\n]+\n$")
+        reason = f"the export failed: there is no folder {windows_path(self.path('missing'))}\\ ("
+        frame = (f"; frame 0 of 3, {windows_path(self.path('missing', 'shot_00000.png'))}, is the "
+                 "first without a file of this export, and the host handed ")
+        self.assertRegex(err, "^pevrosa-host: " + re.escape(reason) + r"[^\n]+" + re.escape(frame)
+                         + r"[^\n]+ to the plug-in\n$")
         # The summary on standard output says it too, among its figures.
         self.assertIn("\nThe e" + err[len("pevrosa-host: the e"):-1] + ".\n", out)
 
@@ -526,8 +537,8 @@ class ExportControlTest(HostTestCase):
 
 
 class FailureCauseTest(HostTestCase):
-    """After the plug-in reports failure, the host names the first frame with
-    no file of this export and the cause it finds there, through a real
+    """After the plug-in reports failure, the host words the error it left
+    and names the first frame with no file of this export, through a real
     export under Wine each."""
 
     SIZE = ["--width", "32", "--height", "18", "--frames", "3"]
@@ -538,7 +549,7 @@ class FailureCauseTest(HostTestCase):
         self.assertIs(summary["result"], False)
         return out, summary
 
-    def assert_stopped(self, out, summary, frame, cause, reason):
+    def assert_failed(self, out, summary, frame, cause, reason):
         failure = summary["failure"]
         self.assertEqual((failure["frame"], failure["cause"]), (frame, cause), failure)
         self.assertIn(reason, failure["reason"])
@@ -547,10 +558,12 @@ class FailureCauseTest(HostTestCase):
         self.assertEqual(summary["files_written"]["count"], frame)
         folder = summary["files_written"]["folder"]
         self.assertEqual(failure["path"], f"{folder}shot_{frame:05d}.png")
-        self.assertIn(f"\nThe export stopped at frame {frame} of 3, {failure['path']}: "
-                      f"{failure['reason']}.\n", out)
-        self.assertIn(f"\n{frame} frame{'' if frame == 1 else 's'} of 3 written; the export "
-                      f"stopped at frame {frame}.\n", out)
+        handed = summary["frames_fetched"]
+        self.assertIn(f"\nThe export failed: {failure['reason']}; frame {frame} of 3, "
+                      f"{failure['path']}, is the first without a file of this export, and the "
+                      f"host handed {handed} frame{'' if handed == 1 else 's'} to the plug-in.\n",
+                      out)
+        self.assertIn(f"\n{frame} frame{'' if frame == 1 else 's'} of 3 written.\n", out)
         # The rate counts only the frames written.
         if frame == 0:
             self.assertIsNone(summary["frames_per_second"])
@@ -560,13 +573,15 @@ class FailureCauseTest(HostTestCase):
 
     def test_a_missing_folder(self):
         out, summary = self.failed_export(self.path("missing", "shot.png"))
-        self.assert_stopped(out, summary, 0, "missing_folder",
-                            f"there is no folder {summary['files_written']['folder']}")
+        self.assert_failed(out, summary, 0, "missing_folder",
+                           f"there is no folder {summary['files_written']['folder']}")
+        self.assertEqual(summary["failure"]["system_error"], 3)
 
     def test_a_read_only_file_or_a_folder_at_a_frames_name(self):
-        cases = [("read-only file", "read_only_file_at_name", "a read-only file has the frame's name"),
-                 ("folder", "folder_at_name", "a folder has the frame's name")]
-        for label, cause, reason in cases:
+        cases = [("read-only file", "read_only_file_at_name", 6009,
+                  "a read-only file has the frame's name"),
+                 ("folder", "folder_at_name", 336, "a folder has the frame's name")]
+        for label, cause, code, reason in cases:
             with self.subTest(label):
                 folder = self.path(label.replace(" ", "-"))
                 os.mkdir(folder)
@@ -580,7 +595,10 @@ class FailureCauseTest(HostTestCase):
                     # Wine shows a file that nobody may write as read-only.
                     self.addCleanup(os.chmod, in_the_way, 0o644)
                 out, summary = self.failed_export(os.path.join(folder, "shot.png"))
-                self.assert_stopped(out, summary, 1, cause, reason)
+                self.assert_failed(out, summary, 1, cause, reason)
+                self.assertEqual(summary["failure"]["system_error"], code)
+                # The host's markers are gone again.
+                self.assertEqual(sorted(os.listdir(folder)), ["shot_00000.png", "shot_00001.png"])
 
     def test_a_file_that_another_program_holds_open(self):
         held = self.path("shot_00002.png")
@@ -596,28 +614,147 @@ class FailureCauseTest(HostTestCase):
             holder.stdin.close()
             holder.wait(timeout=60)
             holder.stdout.close()
-        self.assert_stopped(out, summary, 2, "held_open", "another program holds the file")
+        self.assert_failed(out, summary, 2, "held_open", "another program holds the file")
+        # The rename's own error: Wine gives "access denied", as Windows does
+        # for a file held open without sharing its deletion.
+        self.assertIn(summary["failure"]["system_error"], (5, 32))
 
     def test_names_the_plug_in_refuses(self):
+        # Each refused before anything is made: no frame is fetched, and
+        # nothing is created, in the save folder or beside it.
         cases = [(fmt, "shot.png", "refused_number_format",
-                  f'the plug-in does not take the number format "{fmt}"')
+                  f'"{fmt}": the plug-in does not take the number format')
                  for fmt in ["%s", "%d%d", "%", "%lld"]]
-        # As the editor hands it over, a full path: made full, a device's
-        # name would become the device itself.
-        cases.append(("_%05d", "con.v2.png", "device_name",
-                      'Windows takes the file name "con.v2_00000.png" for a device'))
-        cases.append(("_%05d", "a" * 300 + ".png", "path_too_long",
-                      "the save path's name before its extension is 300 characters long"))
+        cases += [(fmt, "shot.png", "component_not_allowed", f'"{fmt}": the number format makes '
+                   ". or .. a folder of the frame's path")
+                  for fmt in ["%d\\..\\..\\out", "\\..\\%d"]]
+        cases += [(fmt, "shot.png", "character_not_allowed", f'"{fmt}": the number format adds a '
+                   "character that Windows allows in no file name")
+                  for fmt in ["_%05d:x", "a*b%d", "a|%d"]]
+        cases.append(("_%05d", "a" * 300 + ".png", "name_too_long",
+                      "the save path's name before its extension is longer than"))
         for number_format, name, cause, reason in cases:
             with self.subTest(number_format=number_format, name=name[:20]):
-                save_path = windows_path(self.path(name))
+                shutil.rmtree(self.path("seq"), ignore_errors=True)
+                save_folder = self.path("seq", "take")
+                os.makedirs(save_folder)
+                save_path = windows_path(os.path.join(save_folder, name))
                 out, summary = self.failed_export(save_path, "--number-format", number_format)
                 failure = summary["failure"]
-                self.assertEqual((failure["frame"], failure["cause"]), (0, cause), failure)
-                self.assertIn(reason, failure["reason"])
-                self.assertIn("The export stopped at frame 0 of 3", out)
-                self.assertEqual(os.listdir(self.folder), ["summary.json"])
+                self.assertEqual((failure["frame"], failure["cause"], failure["path"]),
+                                 (0, cause, None), failure)
+                self.assertTrue(failure["reason"].startswith(reason), failure["reason"])
+                self.assertIn(f"The export failed: {failure['reason']}; frame 0 of 3 is the "
+                              "first that gets no name, and the host handed 0 frames to the "
+                              "plug-in.\n", out)
+                self.assertEqual(summary["frames_fetched"], 0)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["seq", "summary.json"])
+                self.assertEqual(os.listdir(self.path("seq")), ["take"])
+                self.assertEqual(os.listdir(save_folder), [])
 
+    def test_a_device_name(self):
+        # As the editor hands it over, a full path: made full, a device's
+        # name would become the device itself.
+        out, summary = self.failed_export(windows_path(self.path("con.v2.png")))
+        failure = summary["failure"]
+        self.assertEqual((failure["frame"], failure["cause"]), (0, "device_name"), failure)
+        self.assertIn("Windows takes the frame's file name for a device", failure["reason"])
+        self.assertEqual(os.listdir(self.folder), ["summary.json"])
+
+
+class FolderUnderTheExportTest(HostTestCase):
+    """What the host says when the save folder changes under a running
+    export: moved away and deleted, or written into by another export at the
+    same names."""
+
+    def test_a_save_folder_moved_away_and_deleted_is_named_as_gone(self):
+        save_folder = self.path("seq")
+        os.mkdir(save_folder)
+        summary_path = self.path("summary.json")
+
+        def move_away_and_delete(host):
+            # Once frames are in place, the folder goes in one step, as
+            # Explorer moves it, and then for good.
+            deadline = time.monotonic() + 120
+            while sum(name.startswith("shot_") and name.endswith(".png")
+                      for name in os.listdir(save_folder)) < 20:
+                self.assertIsNone(host.poll(), "the export ended before writing")
+                self.assertLess(time.monotonic(), deadline, "the export writes nothing")
+                time.sleep(0.02)
+            os.rename(save_folder, self.path("moved"))
+            shutil.rmtree(self.path("moved"))
+
+        status, out, console = self.act_once_it_shows(
+            b"/100000", move_away_and_delete, "export", PLUGIN, os.path.join(save_folder, "shot.png"),
+            "--width", "32", "--height", "18", "--frames", "100000", "--summary-json", summary_path)
+        self.assertEqual(status, EXIT_PLUGIN_FAILED, out + console)
+        with open(summary_path, encoding="utf-8") as file:
+            summary = json.load(file)
+        folder = windows_path(save_folder) + "\\"
+        failure = summary["failure"]
+        # "Path not found" when the plug-in makes a frame's temporary file in
+        # the folder that has gone, "file not found" when it renames one
+        # made there before.
+        self.assertEqual(failure["cause"], "folder_gone", failure)
+        self.assertIn(failure["system_error"], (2, 3), failure)
+        self.assertTrue(failure["reason"].startswith(f"the save folder {folder} is gone"),
+                        failure["reason"])
+        # Nothing is left of the frames put in place before: none is counted.
+        self.assertEqual((summary["files_written"]["count"], summary["frames_written"]), (0, 0))
+        self.assertEqual(summary["files_by_another_program"]["count"], 0)
+        self.assertEqual((failure["frame"], failure["path"]), (0, f"{folder}shot_00000.png"))
+        self.assertGreaterEqual(summary["frames_fetched"], 20)
+        self.assertIn(f"\nWrote 0 files to {folder}.\n", out)
+        self.assertFalse(os.path.exists(save_folder))
+
+    def test_two_exports_into_one_save_path_claim_only_their_own_files(self):
+        # The one runs all through the other, and writes again at names that
+        # the other wrote: each tells the files of the other's size as
+        # another program's. The long one is ended by Ctrl+C once the short
+        # one is done.
+        long_size, short_size = (48, 27), (32, 18)
+        short_frames = 20
+        save_path = self.path("shot.png")
+        long_export = subprocess.Popen(
+            ["wine", HOST, "export", PLUGIN, save_path, "--width", str(long_size[0]), "--height",
+             str(long_size[1]), "--frames", "100000", "--summary-json", self.path("long.json")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            env=wine_environment())
+        try:
+            # Far enough ahead that its frames at the short export's names
+            # are all in place before that starts.
+            deadline = time.monotonic() + 120
+            while len(self.frame_files()) < 10 * short_frames:
+                self.assertIsNone(long_export.poll(), "the long export ended before writing")
+                self.assertLess(time.monotonic(), deadline, "the long export writes nothing")
+                time.sleep(0.05)
+            _, _, short = self.export(save_path, "--width", str(short_size[0]), "--height",
+                                      str(short_size[1]), "--frames", str(short_frames),
+                                      summary_name="short.json")
+            self.assertIsNone(long_export.poll(), "the long export ended first")
+            long_export.send_signal(signal.SIGINT)
+            long_out = long_export.communicate(timeout=120)[0].decode("utf-8")
+            self.assertEqual(long_export.returncode, EXIT_INTERRUPTED, long_out)
+        finally:
+            if long_export.poll() is None:
+                long_export.kill()
+                long_export.communicate()
+        with open(self.path("long.json"), encoding="utf-8") as file:
+            long = json.load(file)
+
+        # Whose each file is, by its size.
+        sizes = {name: decode_png(self.path(name))[1] for name in self.frame_files()}
+        own_short = [f"shot_{i:05d}.png" for i in range(short_frames)
+                     if sizes[f"shot_{i:05d}.png"] == short_size]
+        self.assertTrue(own_short, sizes)
+        self.assertEqual(short["files_written"]["names"], own_short)
+        self.assertEqual(short["frames_written"], len(own_short))
+        self.assertTrue(all(sizes[name] == long_size
+                            for name in short["files_by_another_program"]["names"]), short)
+        self.assertEqual(long["files_by_another_program"]["names"], own_short)
+        self.assertEqual(sorted(long["files_written"]["names"] + own_short), sorted(sizes))
+        self.assertIn(f"\nAnother program wrote at this export's names too: {len(own_short)} "
+                      f"file{'' if len(own_short) == 1 else 's'} ({own_short[0]} ", long_out)
 
 
 class KilledHostTest(HostTestCase):
@@ -769,9 +906,11 @@ class BenchTest(HostTestCase):
         os.makedirs(os.path.join(folder, "bench_00002.png"))
         _, err, _ = self.bench("--folder", folder, status=EXIT_PLUGIN_FAILED)
         windows_folder = windows_path(folder)
-        self.assertIn(f"pevrosa-host: the plug-in reported failure on 1 core: it stopped at frame "
-                      f"2 of {self.FRAMES}, {windows_folder}\\bench_00002.png: a folder has the "
-                      f"frame's name\n2 frames of {self.FRAMES} written.\n", err)
+        self.assertIn(f"pevrosa-host: the plug-in reported failure on 1 core: it failed: a folder "
+                      f"has the frame's name; frame 2 of {self.FRAMES}, "
+                      f"{windows_folder}\\bench_00002.png, is the first without a file of this "
+                      f"export, and the host handed ", err)
+        self.assertIn(f" to the plug-in\n2 frames of {self.FRAMES} written.\n", err)
 
 
 def tree_of(folder):
