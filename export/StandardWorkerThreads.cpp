@@ -1,8 +1,6 @@
 // The frame pipeline's threads and lock from the standard library, for the
 // native build and its sanitizers.
-#include <algorithm>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -59,17 +57,3 @@ constexpr WorkerThreads kStandardWorkerThreads = {
 }  // namespace
 
 const WorkerThreads& PlatformWorkerThreads() { return kStandardWorkerThreads; }
-
-ProcessorTopology ReadProcessorTopology() {
-  // The cores in groups of 64, as Windows would count them, every one in reach.
-  ProcessorTopology topology;
-  for (unsigned left = std::max(1u, std::thread::hardware_concurrency()); left > 0;) {
-    const unsigned count = std::min(left, 64u);
-    const auto group = static_cast<std::uint16_t>(topology.activeGroups.size());
-    topology.activeGroups.push_back(
-        {group, count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1});
-    topology.processGroups.push_back(group);
-    left -= count;
-  }
-  return topology;
-}

@@ -65,6 +65,13 @@ struct WorkerPlacement {
 // processors, and dealt out over the groups when it may use several.
 WorkerPlacement PlaceWorkers(const ProcessorTopology& topology);
 
+// What the system says of its processors and of those this process may
+// use. The Windows build reads Windows' processor groups, affinity masks
+// and job object; natively, one group of the cores the standard library
+// counts. Our host reads it too, to place its own threads as the plug-in
+// places its workers.
+ProcessorTopology ReadProcessorTopology();
+
 // Where worker `worker` runs: null when `placement` is null or places
 // nobody, so that the thread stays where the system starts it.
 const GroupProcessors* ProcessorsOfWorker(const WorkerPlacement* placement, int worker);

@@ -45,9 +45,3 @@ inline void* StartWorker(const WorkerThreads& threads, int worker, void (*run)(v
 // The build's own: Windows' CreateThread, SRWLOCK and CONDITION_VARIABLE
 // in the Windows build, std::thread and its kin natively.
 const WorkerThreads& PlatformWorkerThreads();
-
-// What the system says of its processors and of those this process may
-// use, for PlaceWorkers. The Windows build reads Windows' processor groups,
-// affinity masks and job object; natively, one group of the cores the
-// standard library counts.
-ProcessorTopology ReadProcessorTopology();
