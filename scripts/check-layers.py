@@ -34,13 +34,17 @@ HOST_TAKES = [
     "encode/FindPngEncoder.h",
     "encode/FrameWriterPlatform.h",
     "encode/TemporaryFramePath.h",
+    # bench's GDI+ phase converts its frame as the plug-in does.
+    "encode/ConvertFrameToArgb.h",
     "export/WorkerPlacement.h",
     "PevrosaVersion.h",
 ]
 
 # The Windows program writes its own files whole as the writer writes a
 # frame, by the writer's own rename.
-HOST_WINDOWS_TAKES = ["encode/FileRenameRecord.h"]
+# bench's GDI+ phase looks up the PNG encoder through the plug-in's own
+# binding to GDI+.
+HOST_WINDOWS_TAKES = ["encode/FileRenameRecord.h", "encode/GdiplusFrameWriter.h"]
 
 # Each layer, by the folder that holds it, and what its files may include
 # besides the files of their own layer: a folder ("naming/", every file

@@ -12,14 +12,8 @@ constexpr BenchPhaseRow kPhases[] = {
     {BenchPhase::preload, u"preload"},
     {BenchPhase::oneCore, u"one-core"},
     {BenchPhase::allCores, u"all-cores"},
+    {BenchPhase::gdiplus, u"gdiplus"},
 };
-
-// "Label:" padded so that the values line up.
-std::u16string Label(std::u16string text) {
-  text += u':';
-  text.resize(std::max<std::size_t>(text.size() + 1, 12), u' ');
-  return text;
-}
 
 std::u16string RunLine(const BenchRun& run) {
   const std::optional<double> rate = FramesPerSecond(run);
@@ -85,28 +79,31 @@ std::optional<double> SpeedUp(const BenchReport& report) {
 }
 
 std::u16string FormatBenchProse(const BenchReport& report) {
-  std::u16string text = Label(u"Plug-in") + report.plugin + u"\n";
-  text += Label(u"Processor") + report.processor + u"\n";
-  text += Label(u"Windows") + report.windowsVersion +
+  std::u16string text = ReportLabel(u"Plug-in") + report.plugin + u"\n";
+  text += ReportLabel(u"Processor") + report.processor + u"\n";
+  text += ReportLabel(u"Windows") + report.windowsVersion +
           (report.wineVersion ? u" (Wine " + *report.wineVersion + u")" : u"") + u"\n";
-  text += Label(u"Frames") + CountText(report.frames, u"frame") + u" of " +
+  text += ReportLabel(u"Frames") + CountText(report.frames, u"frame") + u" of " +
           DecimalText(report.width) + u" x " + DecimalText(report.height) +
           u" of the demo clip, preloaded\n";
   for (const std::optional<BenchRun>& run : {report.oneCore, report.allCores})
-    if (run) text += Label(CountText(run->cores, u"core")) + RunLine(*run);
+    if (run) text += ReportLabel(CountText(run->cores, u"core")) + RunLine(*run);
   const int cores = report.allCores ? report.allCores->cores : 0;
   if (const std::optional<double> speedUp = SpeedUp(report))
-    text += Label(u"Speed-up") + FixedText(*speedUp, 2) + u" on " + CountText(cores, u"core") +
-            u" (" + FixedText(*speedUp / cores, 2) + u" per core)\n";
+    text += ReportLabel(u"Speed-up") + FixedText(*speedUp, 2) + u" on " +
+            CountText(cores, u"core") + u" (" + FixedText(*speedUp / cores, 2) + u" per core)\n";
   // The plug-in encodes one frame per core at a time: with fewer frames
   // than cores, some cores had none, and the figure says less of them.
   if (report.allCores && report.frames < cores)
-    text += Label(u"Caveat") + u"only " + CountText(report.frames, u"frame") + u" on " +
+    text += ReportLabel(u"Caveat") + u"only " + CountText(report.frames, u"frame") + u" on " +
             CountText(cores, u"core") + u": at most " + DecimalText(report.frames) +
             u" of them had a frame to encode, so the speed-up does not measure them all; bench "
             u"at least " +
             DecimalText(cores) + u" frames (--frames N)\n";
   if (report.sameFiles) text += SameFilesLine(*report.sameFiles);
+  if (report.gdiplus)
+    text += FormatGdiplusProse(*report.gdiplus, SpeedUp(report),
+                               report.allCores ? report.allCores->memoryGrowthBytes : 0);
   return text;
 }
 
@@ -125,6 +122,7 @@ std::string FormatBenchJson(const BenchReport& report) {
   const std::optional<double> speedUp = SpeedUp(report);
   object.Add("speed_up", speedUp ? JsonNumber(*speedUp) : "null");
   object.Add("same_files", report.sameFiles ? JsonBool(*report.sameFiles) : "null");
+  object.Add("gdiplus", report.gdiplus ? FormatGdiplusJson(*report.gdiplus, speedUp, 1) : "null");
   object.Add("interrupted", JsonBool(report.interrupted.has_value()));
   object.Add("interrupted_in",
              report.interrupted ? JsonString(report.interrupted->in) : std::string("null"));

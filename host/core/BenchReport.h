@@ -10,12 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/core/GdiplusVerdict.h"
 #include "host/core/Interruption.h"
 
 // bench's phases, in the order it runs them: their names are what
 // --abort-after takes, what the usage lists and what the JSON's
 // "interrupted_in" says. A new phase is a new enumerator and a new row.
-enum class BenchPhase { preload, oneCore, allCores };
+enum class BenchPhase { preload, oneCore, allCores, gdiplus };
 struct BenchPhaseRow {
   BenchPhase phase;
   std::u16string_view name;  // "one-core"
@@ -46,7 +47,8 @@ struct BenchReport {
   // for what did not run.
   std::optional<BenchRun> oneCore;
   std::optional<BenchRun> allCores;
-  std::optional<bool> sameFiles;  // both runs wrote the same files, byte for byte
+  std::optional<bool> sameFiles;        // both runs wrote the same files, byte for byte
+  std::optional<GdiplusProbe> gdiplus;  // GDI+'s own saves, once they were measured
   std::optional<Interruption> interrupted;
 };
 

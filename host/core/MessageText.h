@@ -33,6 +33,14 @@ inline std::u16string FixedText(double value, int decimals) {
   return WidenAscii(text);
 }
 
+// "Label:" padded to 12 columns, so that the values of a report's lines
+// line up: "1 core:     ".
+inline std::u16string ReportLabel(std::u16string text) {
+  text += u':';
+  text.resize(text.size() + 1 > 12 ? text.size() + 1 : 12, u' ');
+  return text;
+}
+
 // "949.2 MiB": memory figures in the host's reports.
 inline std::u16string MebibyteText(std::uint64_t bytes) {
   return FixedText(static_cast<double>(bytes) / (1024.0 * 1024.0), 1) + u" MiB";

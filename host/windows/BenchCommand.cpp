@@ -1,12 +1,12 @@
 // bench: the same export of the demo clip at 1920 x 1080, its frames
 // preloaded, once with the process held to one core and once on every core
-// it may use, as bench/export-throughput.sh measures it under Wine, so that
-// a user on Windows can tell us whether GDI+ saves run side by side there.
+// it may use, as bench/export-throughput.sh measures it under Wine, and then
+// GDI+'s own saves of one of those frames, apart from the plug-in, so that a
+// user on Windows can tell us whether GDI+ saves run side by side there.
 #include <windows.h>
 // The processor's own brand string, where Windows names none.
 #include <cpuid.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "export/WorkerPlacement.h"
 #include "host/core/BenchReport.h"
 #include "host/core/FrameFileNames.h"
 #include "host/core/MessageText.h"
 #include "host/windows/Commands.h"
 #include "host/windows/ConsoleInterrupt.h"
 #include "host/windows/FramePathProbe.h"
+#include "host/windows/GdiplusProbe.h"
 #include "host/windows/HostOutput.h"
 #include "host/windows/PluginExport.h"
 #include "host/windows/PluginLibrary.h"
@@ -56,15 +58,6 @@ std::u16string ProcessorName() {
   std::memcpy(brand, words, sizeof words);
   const std::u16string text = Trimmed(WidenAscii(brand));
   return text.empty() ? u"unknown" : text;
-}
-
-// The cores the process may use, as the plug-in counts them: those of its
-// affinity mask when that leaves any out, else every group's.
-int UsableCores(DWORD_PTR processMask, DWORD_PTR systemMask) {
-  if (processMask != 0 && processMask != systemMask)
-    return std::popcount(static_cast<std::uint64_t>(processMask));
-  const DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 // Where the frames go: a folder of the user's, whose files stay, or a new
@@ -201,10 +194,11 @@ struct BenchPhaseSteps {
 // marked so.
 int EndInterrupted(const BenchReport& report, SummaryFile& summaryFile) {
   PrintOut(FormatBenchProse(report));
-  PrintError(
-      InterruptedLine(u"bench", u"phase", *report.interrupted,
-                      report.oneCore ? u"no speed-up was measured" : u"nothing was measured") +
-      u"\n");
+  PrintError(InterruptedLine(u"bench", u"phase", *report.interrupted,
+                             report.allCores  ? u"GDI+'s own saves were not measured"
+                             : report.oneCore ? u"no speed-up was measured"
+                                              : u"nothing was measured") +
+             u"\n");
   if (summaryFile.file) WriteSummaryFile(summaryFile, FormatBenchJson(report));
   return kExitInterrupted;
 }
@@ -280,8 +274,9 @@ int RunBenchCommand(const HostArguments& arguments) {
 
   phases.Begin(BenchPhase::allCores);
   BenchRun allCores;
-  const bool allCoresDone =
-      RunOnce(plugin, supply, folder, numberFormat, UsableCores(processMask, systemMask), allCores);
+  // The workers the plug-in starts: one for each processor it may use.
+  const int allCoreCount = PlaceWorkers(ReadProcessorTopology()).workerCount;
+  const bool allCoresDone = RunOnce(plugin, supply, folder, numberFormat, allCoreCount, allCores);
   if (phases.Interrupted(BenchPhase::allCores)) return EndInterrupted(report, summaryFile);
   if (!allCoresDone) return kExitPluginFailed;
   report.allCores = allCores;
@@ -290,6 +285,17 @@ int RunBenchCommand(const HostArguments& arguments) {
   for (const std::optional<std::uint64_t>& hash : oneCoreFiles)
     if (!hash) sameFiles = false;
   report.sameFiles = sameFiles;
+
+  // The frame in the middle of the clip, as the plug-in was handed it.
+  phases.Begin(BenchPhase::gdiplus);
+  const int gdiplusFrame = arguments.frameCount / 2;
+  GdiplusProbe gdiplus;
+  const bool gdiplusMeasured =
+      MeasureGdiplus(preloaded.Frame(gdiplusFrame), arguments.width, arguments.height, gdiplusFrame,
+                     arguments.frameCount, gdiplus);
+  if (phases.Interrupted(BenchPhase::gdiplus)) return EndInterrupted(report, summaryFile);
+  if (!gdiplusMeasured) return kExitOtherFailure;
+  report.gdiplus = gdiplus;
 
   PrintOut(FormatBenchProse(report));
   int status = sameFiles ? kExitSuccess : kExitOtherFailure;

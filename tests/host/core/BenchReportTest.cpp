@@ -64,6 +64,7 @@ TEST(BenchReport, ProseAndJsonTellTheSameFigures) {
                                          "  },\n"
                                          "  \"speed_up\": 6.000000,\n"
                                          "  \"same_files\": true,\n"
+                                         "  \"gdiplus\": null,\n"
                                          "  \"interrupted\": false,\n"
                                          "  \"interrupted_in\": null\n"
                                          "}\n");
@@ -106,22 +107,30 @@ TEST(BenchReport, AnInterruptedBenchShowsOnlyWhatRan) {
   struct Case {
     const char* phase;
     bool oneCoreRan;
+    bool allCoresRan;
   };
-  for (const Case c : {Case{"preload", false}, Case{"one-core", false}, Case{"all-cores", true}}) {
+  for (const Case c : {Case{"preload", false, false}, Case{"one-core", false, false},
+                       Case{"all-cores", true, false}, Case{"gdiplus", true, true}}) {
     BenchReport report = EightCoresUnderWine();
     if (!c.oneCoreRan) report.oneCore.reset();
-    report.allCores.reset();
-    report.sameFiles.reset();
+    if (!c.allCoresRan) {
+      report.allCores.reset();
+      report.sameFiles.reset();
+    }
     report.interrupted = Interruption{WidenAscii(c.phase), InterruptCause::ctrlC};
     const std::string prose = Utf8(FormatBenchProse(report));
     EXPECT_EQ(prose.find("1 core:") != std::string::npos, c.oneCoreRan) << prose;
-    for (const char* absent : {"8 cores:", "Speed-up", "Caveat", "same files"})
+    for (const char* line : {"8 cores:", "Speed-up", "same files"})
+      EXPECT_EQ(prose.find(line) != std::string::npos, c.allCoresRan) << c.phase << ": " << line;
+    for (const char* absent : {"Caveat", "GDI+"})
       EXPECT_EQ(prose.find(absent), std::string::npos) << c.phase << ": " << absent;
     const std::string json = FormatBenchJson(report);
     for (const std::string& member :
          {std::string("\"one_core\": ") + (c.oneCoreRan ? "{" : "null"),
-          std::string("\"all_cores\": null"), std::string("\"speed_up\": null"),
-          std::string("\"same_files\": null"), std::string("\"interrupted\": true"),
+          std::string("\"all_cores\": ") + (c.allCoresRan ? "{" : "null"),
+          std::string("\"speed_up\": ") + (c.allCoresRan ? "6.000000" : "null"),
+          std::string("\"same_files\": ") + (c.allCoresRan ? "true" : "null"),
+          std::string("\"gdiplus\": null"), std::string("\"interrupted\": true"),
           "\"interrupted_in\": \"" + std::string(c.phase) + "\""})
       EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
     EXPECT_EQ(

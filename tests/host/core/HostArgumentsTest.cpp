@@ -173,7 +173,7 @@ TEST(HostArguments, RefusesBadCommandLinesWithAReason) {
       {{u"check", u"p", u"f", u"--frames", u"3"}, u"--frames does not go with check"},
       {{u"export", u"p", u"s", u"--only", u"read-only"}, u"--only does not go with export"},
       {{u"bench", u"p", u"--abort-after", u"2"},
-       u"bench has no phase \"2\"; its phases: preload, one-core, all-cores"},
+       u"bench has no phase \"2\"; its phases: preload, one-core, all-cores, gdiplus"},
       {{u"check", u"p", u"f", u"--abort-after", u"one-core"}, u"check has no case \"one-core\""},
       {{u"export", u"p", u"s", u"--abort-after", u"read-only"}, u"--abort-after takes a whole"},
       {{u"clip", u"--out", u"c", u"--abort-after", u"1"}, u"--abort-after does not go with clip"},

@@ -788,9 +788,13 @@ class BenchTest(HostTestCase):
 
     WIDTH, HEIGHT, FRAMES = 64, 36, 5
     MEMBERS = ["host_version", "plugin", "processor", "windows_version", "wine_version", "width",
-               "height", "frames", "one_core", "all_cores", "speed_up", "same_files", "interrupted",
-               "interrupted_in"]
+               "height", "frames", "one_core", "all_cores", "speed_up", "same_files", "gdiplus",
+               "interrupted", "interrupted_in"]
     RUN_MEMBERS = ["cores", "frames", "seconds", "frames_per_second", "working_set_growth_bytes"]
+    GDIPLUS_MEMBERS = ["frame", "processors", "png_bytes", "seconds_each", "one_thread",
+                       "all_threads", "all_processes", "threads_speed_up", "processes_speed_up",
+                       "verdict", "verdict_text", "plugin_share"]
+    SAVE_RUN_MEMBERS = ["workers", "saves", "seconds", "saves_per_second"]
 
     def bench(self, *arguments, status=0):
         summary_path = self.path("bench.json")
@@ -839,6 +843,7 @@ class BenchTest(HostTestCase):
         self.assertRegex(out, r"\n1 core:     [0-9.]+ frames/s \(5 frames in [0-9.]+ s; ")
         self.assertIn(f"Speed-up:   {figures['speed_up']:.2f} on {cores} core", out)
         self.assertIn("Both runs wrote the same files, byte for byte.\n", out)
+        self.check_gdiplus_figures(figures, out, cores)
         # The temporary folder it wrote into is gone again.
         folder = re.search(r" into (.*\\)\n", out).group(1)
         self.assertFalse(os.path.exists(self.unix_path(folder)), folder)
@@ -857,10 +862,10 @@ class BenchTest(HostTestCase):
         size = ["--width", "960", "--height", "540", "--frames", "48"]
         # Each phase starts with a line of its own on standard output.
         starts = {"preload": (b"Preloading ", 1), "one-core": (b"Exporting on ", 1),
-                  "all-cores": (b"Exporting on ", 2)}
+                  "all-cores": (b"Exporting on ", 2), "gdiplus": (b"Timing GDI+'s own", 1)}
         summary_path = self.path("bench.json")
-        for phase, one_core_ran in [("preload", False), ("one-core", False),
-                                    ("all-cores", True)]:
+        for phase, runs_that_ran in [("preload", 0), ("one-core", 0), ("all-cores", 1),
+                                     ("gdiplus", 2)]:
             for by in ["--abort-after", "Ctrl+C"]:
                 with self.subTest(phase=phase, by=by):
                     arguments = ["bench", PLUGIN, *size, "--summary-json", summary_path]
@@ -874,32 +879,118 @@ class BenchTest(HostTestCase):
                     cause = "--abort-after, as by Ctrl+C" if by == "--abort-after" else by
                     self.assertIn(f"pevrosa-host: bench interrupted ({cause}) in phase "
                                   f"{phase}; ", err)
-                    # No figure for a run that did not end, nor a speed-up.
-                    self.assertEqual("\n1 core:" in out, one_core_ran, out)
-                    for absent in ["cores:  ", "Speed-up", "Caveat", "same files"]:
+                    # No figure for a run that did not end, nor a speed-up
+                    # or a verdict of GDI+'s.
+                    self.assertEqual("\n1 core:" in out, runs_that_ran >= 1, out)
+                    for line in ["cores:  ", "Speed-up", "same files"]:
+                        self.assertEqual(line in out, runs_that_ran == 2, out)
+                    for absent in ["Caveat", "GDI+:", "saves/s"]:
                         self.assertNotIn(absent, out)
                     with open(summary_path, encoding="utf-8") as file:
                         figures = json.load(file)
                     os.remove(summary_path)
                     self.assertEqual((figures["interrupted"], figures["interrupted_in"]),
                                      (True, phase))
-                    self.assertEqual(figures["one_core"] is not None, one_core_ran)
-                    self.assertEqual((figures["all_cores"], figures["speed_up"],
-                                      figures["same_files"]), (None, None, None))
+                    self.assertEqual(figures["one_core"] is not None, runs_that_ran >= 1)
+                    for member in ["all_cores", "speed_up", "same_files"]:
+                        self.assertEqual(figures[member] is not None, runs_that_ran == 2, member)
+                    self.assertIsNone(figures["gdiplus"])
                     folder = re.search(r" into (.*\\)\n", out).group(1)
                     self.assertFalse(os.path.exists(self.unix_path(folder)), folder)
+
+    @staticmethod
+    def copies_of_the_host():
+        """The command lines of this host's copies that time GDI+ for bench,
+        as Wine shows its processes to Linux: the Windows path first."""
+        copies = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    words = file.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            if words[:2] == [windows_path(HOST), "--gdiplus-save-worker"]:
+                copies.append(words)
+        return copies
+
+    def check_gdiplus_figures(self, figures, out, cores):
+        """GDI+'s own saves: the three runs, their ratios and the verdict,
+        worked out again here from the counts, and the same in the prose."""
+        gdiplus = figures["gdiplus"]
+        self.assertEqual(list(gdiplus), self.GDIPLUS_MEMBERS)
+        self.assertEqual((gdiplus["frame"], gdiplus["processors"]), (self.FRAMES // 2, cores))
+        rates = {}
+        for name, workers in [("one_thread", 1), ("all_threads", cores),
+                              ("all_processes", cores)]:
+            with self.subTest(name):
+                run = gdiplus[name]
+                self.assertEqual(list(run), self.SAVE_RUN_MEMBERS)
+                self.assertEqual(run["workers"], workers)
+                # Every worker saves for the time given, at least once.
+                self.assertGreaterEqual(run["saves"], workers)
+                self.assertGreaterEqual(run["seconds"], gdiplus["seconds_each"])
+                self.assertTrue(rate_within_rounding(run["saves"], run["saves_per_second"],
+                                                     run["seconds"]), run)
+                rates[name] = run["saves_per_second"]
+        threads = rates["all_threads"] / rates["one_thread"]
+        processes = rates["all_processes"] / rates["one_thread"]
+        self.assertTrue(math.isclose(gdiplus["threads_speed_up"], threads, rel_tol=1e-5))
+        self.assertTrue(math.isclose(gdiplus["processes_speed_up"], processes, rel_tol=1e-5))
+        if cores == 1:
+            verdict = "one_processor"
+        elif threads >= 0.6 * cores:
+            verdict = "side_by_side"
+        elif threads >= 1.3:
+            verdict = "in_between"
+        else:
+            verdict = "lock_per_process" if processes >= 1.3 else "one_at_a_time"
+        self.assertEqual(gdiplus["verdict"], verdict, gdiplus)
+        self.assertIn(f"\nGDI+:       {gdiplus['verdict_text']}\n", out)
+        self.assertTrue(math.isclose(gdiplus["plugin_share"], figures["speed_up"] / threads,
+                                     rel_tol=1e-5))
+        self.assertIn(f"\nPlug-in:    reaches {gdiplus['plugin_share']:.2f} of what GDI+ allows "
+                      f"here (its speed-up {figures['speed_up']:.2f} over GDI+'s {threads:.2f} "
+                      f"on {cores} thread", out)
+        for name, noun in [("all_threads", "threads?"), ("all_processes", "process(es)?")]:
+            self.assertRegex(out, rf"\n{cores} {noun}: +[0-9.]+ saves/s "
+                                  rf"\({gdiplus[name]['saves']} saves ")
 
     def test_a_folder_of_the_users_keeps_the_frames_and_one_that_is_not_there_fails(self):
         folder = self.path("frames")
         os.mkdir(folder)
-        self.bench("--folder", folder)
+        _, _, figures = self.bench("--folder", folder)
         names = sorted(os.listdir(folder))
         self.assertEqual(names, [f"bench_{i:05d}.png" for i in range(self.FRAMES)])
         for name in names:
             mode, size, _ = decode_png(os.path.join(folder, name))
             self.assertEqual((mode, size), ("RGBA", (self.WIDTH, self.HEIGHT)), name)
+        # GDI+ alone saved the plug-in's own frame: the same encoder on the
+        # same pixels writes the same PNG.
+        gdiplus = figures["gdiplus"]
+        self.assertEqual(gdiplus["png_bytes"],
+                         os.path.getsize(os.path.join(folder, names[gdiplus["frame"]])))
         _, err, _ = self.bench("--folder", self.path("absent"), status=5)
         self.assertIn("there is no folder", err)
+
+    def test_ctrl_c_in_each_run_of_gdiplus_stops_every_copy_of_the_host(self):
+        cores = len(os.sched_getaffinity(0))
+        threads = "1 thread" if cores == 1 else f"{cores} threads"
+        # Each run says that it begins.
+        for mark, times in [(b"saves on 1 thread\n", 1),
+                            (f"saves on {threads}\n".encode(), 2 if cores == 1 else 1),
+                            (b" at once\n", 1)]:
+            with self.subTest(mark):
+                status, out, err = self.interrupt_once_it_shows(
+                    mark, "bench", PLUGIN, "--width", str(self.WIDTH), "--height",
+                    str(self.HEIGHT), "--frames", str(self.FRAMES), stream="stdout",
+                    times=times)
+                self.assertEqual(status, EXIT_INTERRUPTED, out + err)
+                self.assertIn("pevrosa-host: bench interrupted (Ctrl+C) in phase gdiplus; "
+                              "GDI+'s own saves were not measured", err)
+                self.assertNotIn("GDI+:", out)
+                # The copies it started ended with it: none of this host's is
+                # left (another checkout's tests may run theirs meanwhile).
+                self.assertEqual(self.copies_of_the_host(), [])
 
     def test_a_failed_run_names_the_frame_and_the_cause(self):
         folder = self.path("frames")
