@@ -8,8 +8,8 @@
 namespace {
 
 std::optional<double> SpeedUpOver(const GdiplusSaveRun& run, const GdiplusSaveRun& oneThread) {
-  const std::optional<double> rate = SavesPerSecond(run);
-  const std::optional<double> one = SavesPerSecond(oneThread);
+  const std::optional<double> rate = run.savesPerSecond;
+  const std::optional<double> one = oneThread.savesPerSecond;
   if (!rate || !one) return std::nullopt;
   return *rate / *one;
 }
@@ -20,9 +20,9 @@ std::u16string ProcessCountText(int count) {
 }
 
 std::u16string RateText(const GdiplusSaveRun& run) {
-  const std::optional<double> rate = SavesPerSecond(run);
+  const std::optional<double> rate = run.savesPerSecond;
   return (rate ? FixedText(*rate, 2) : std::u16string(u"-")) + u" saves/s (" +
-         CountText(run.saves, u"save") + u" in " + FixedText(run.seconds, 3) + u" s";
+         CountText(run.saves, u"save") + u" within " + FixedText(run.seconds, 3) + u" s";
 }
 
 std::u16string SpeedUpLine(const GdiplusSaveRun& run, const GdiplusSaveRun& oneThread,
@@ -39,7 +39,7 @@ std::string JsonRun(const GdiplusSaveRun& run, int depth) {
   object.Add("workers", JsonNumber(run.workers));
   object.Add("saves", JsonNumber(run.saves));
   object.Add("seconds", JsonNumber(run.seconds));
-  const std::optional<double> rate = SavesPerSecond(run);
+  const std::optional<double> rate = run.savesPerSecond;
   object.Add("saves_per_second", rate ? JsonNumber(*rate) : "null");
   return object.Close();
 }
@@ -53,16 +53,14 @@ std::string JsonOptional(std::optional<double> value) {
 GdiplusSaveRun CombinedRun(const std::vector<GdiplusWorkerTally>& tallies) {
   GdiplusSaveRun run;
   run.workers = static_cast<int>(tallies.size());
+  double rate = 0;
   for (const GdiplusWorkerTally& tally : tallies) {
     run.saves += tally.saves;
     run.seconds = std::max(run.seconds, tally.seconds);
+    if (tally.saves > 0 && tally.seconds > 0) rate += tally.saves / tally.seconds;
   }
+  if (rate > 0) run.savesPerSecond = rate;
   return run;
-}
-
-std::optional<double> SavesPerSecond(const GdiplusSaveRun& run) {
-  if (run.saves <= 0 || run.seconds <= 0) return std::nullopt;
-  return run.saves / run.seconds;
 }
 
 std::optional<double> ThreadsSpeedUp(const GdiplusProbe& probe) {

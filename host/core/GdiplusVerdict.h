@@ -23,8 +23,8 @@ inline constexpr double kGdiplusSecondsEach = 1.0;
 inline constexpr double kSideBySideShareOfWorkers = 0.6;
 inline constexpr double kOneAtATimeBelow = 1.3;
 
-// One worker's count: the saves it finished and the wall clock from the
-// common start to the end of its last save.
+// One worker's count: the saves it finished and the wall clock from its
+// start to the end of its last save.
 struct GdiplusWorkerTally {
   int saves = 0;
   double seconds = 0;
@@ -34,14 +34,17 @@ struct GdiplusWorkerTally {
 struct GdiplusSaveRun {
   int workers = 0;
   int saves = 0;       // of all of them
-  double seconds = 0;  // until the last of them ended
+  double seconds = 0;  // the longest of their times
+  // Each worker's saves over its own time, added up; none without a save.
+  std::optional<double> savesPerSecond;
 };
 
-// The workers' tallies as one run: their saves over the longest of their
-// times, so that a worker held up by a lock counts as the wait it was.
+// The workers' tallies as one run. Each worker saves until its time is up
+// and then finishes the save it is in, so the workers end up to a save
+// apart: their saves over the longest time would count the others' idle
+// ends, while each one's own rate counts only its saves, waits for a lock
+// included. The rate is therefore the sum of their own rates.
 GdiplusSaveRun CombinedRun(const std::vector<GdiplusWorkerTally>& tallies);
-
-std::optional<double> SavesPerSecond(const GdiplusSaveRun& run);
 
 struct GdiplusProbe {
   int frame = 0;               // the demo clip's frame that was saved

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "host/core/MessageText.h"
 
 namespace {
+
+// `workers` that saved `saves` in one second each.
+GdiplusSaveRun RunOf(int workers, int saves) { return {workers, saves, 1.0, double(saves)}; }
 
 // One thread saves 10 a second; threads and processes as many times that.
 GdiplusProbe ProbeOf(int processors, double threadsSpeedUp, double processesSpeedUp) {
@@ -15,9 +17,9 @@ GdiplusProbe ProbeOf(int processors, double threadsSpeedUp, double processesSpee
   probe.frame = 60;
   probe.processors = processors;
   probe.pngBytes = 2 * 1024 * 1024;
-  probe.oneThread = {1, 10, 1.0};
-  probe.allThreads = {processors, static_cast<int>(std::lround(threadsSpeedUp * 1000)), 100.0};
-  probe.allProcesses = {processors, static_cast<int>(std::lround(processesSpeedUp * 1000)), 100.0};
+  probe.oneThread = RunOf(1, 10);
+  probe.allThreads = {processors, 0, 1.0, threadsSpeedUp * 10};
+  probe.allProcesses = {processors, 0, 1.0, processesSpeedUp * 10};
   return probe;
 }
 
@@ -57,7 +59,7 @@ TEST(GdiplusVerdict, FixedThresholdsAroundTheRatesOfThreadsAndProcesses) {
 }
 
 TEST(GdiplusVerdict, ARunWithoutSavesOrTimeIsNotMeasured) {
-  for (const GdiplusSaveRun run : {GdiplusSaveRun{16, 0, 1.0}, GdiplusSaveRun{16, 5, 0.0}}) {
+  for (const GdiplusSaveRun run : {CombinedRun({{0, 1.0}}), CombinedRun({{5, 0.0}, {0, 1.0}})}) {
     GdiplusProbe threadsMissing = ProbeOf(16, 16, 16);
     threadsMissing.allThreads = run;
     GdiplusProbe oneMissing = ProbeOf(16, 16, 16);
@@ -73,29 +75,36 @@ TEST(GdiplusVerdict, ARunWithoutSavesOrTimeIsNotMeasured) {
   }
 }
 
-TEST(GdiplusVerdict, WorkersTogetherCountAllSavesOverTheLongestTime) {
-  // The one held up by a lock finished last: the run lasted until then.
-  const GdiplusSaveRun run = CombinedRun({{12, 1.01}, {3, 1.30}, {10, 1.02}});
-  EXPECT_EQ(run.workers, 3);
-  EXPECT_EQ(run.saves, 25);
-  EXPECT_DOUBLE_EQ(run.seconds, 1.30);
-  EXPECT_DOUBLE_EQ(*SavesPerSecond(run), 25 / 1.30);
-  EXPECT_EQ(CombinedRun({}).saves, 0);
-  EXPECT_EQ(SavesPerSecond(CombinedRun({})), std::nullopt);
+TEST(GdiplusVerdict, WorkersTogetherSaveAtTheSumOfTheirOwnRates) {
+  // Ten saves of 0.1 s each on each of three threads side by side, ending a
+  // save apart: three times one thread's rate, not 30 saves over the
+  // longest time.
+  const GdiplusSaveRun sideBySide = CombinedRun({{10, 1.0}, {11, 1.1}, {12, 1.2}});
+  EXPECT_EQ(sideBySide.workers, 3);
+  EXPECT_EQ(sideBySide.saves, 33);
+  EXPECT_DOUBLE_EQ(sideBySide.seconds, 1.2);
+  EXPECT_DOUBLE_EQ(*sideBySide.savesPerSecond, 30.0);
+  // Behind one lock each waits for the others: their rates add up to one
+  // thread's.
+  const GdiplusSaveRun behindALock = CombinedRun({{4, 1.2}, {4, 1.3}, {4, 1.4}});
+  EXPECT_NEAR(*behindALock.savesPerSecond, 4 / 1.2 + 4 / 1.3 + 4 / 1.4, 1e-12);
+  // A worker without a save adds nothing; none at all gives no rate.
+  EXPECT_DOUBLE_EQ(*CombinedRun({{10, 1.0}, {0, 1.0}}).savesPerSecond, 10.0);
+  EXPECT_EQ(CombinedRun({}).savesPerSecond, std::nullopt);
 }
 
 TEST(GdiplusVerdict, TheReportReadsThePluginAgainstWhatGdiplusAllows) {
   GdiplusProbe probe = ProbeOf(8, 6.0, 6.2);
-  probe.allThreads = {8, 60, 1.0};
-  probe.allProcesses = {8, 62, 1.0};
+  probe.allThreads = RunOf(8, 60);
+  probe.allProcesses = RunOf(8, 62);
   EXPECT_DOUBLE_EQ(*PluginShareOfGdiplus(5.58, probe), 0.93);
   EXPECT_EQ(Utf8(FormatGdiplusProse(probe, 5.58, 160 * 1024 * 1024)),
             "GDI+ alone: its PNG encoder saving frame 60 into memory (2.0 MiB as PNG), for 1.0 s "
             "each\n"
-            "1 thread:   10.00 saves/s (10 saves in 1.000 s)\n"
-            "8 threads:  60.00 saves/s (60 saves in 1.000 s; 6.00 times one thread, 0.75 per "
+            "1 thread:   10.00 saves/s (10 saves within 1.000 s)\n"
+            "8 threads:  60.00 saves/s (60 saves within 1.000 s; 6.00 times one thread, 0.75 per "
             "thread)\n"
-            "8 processes: 62.00 saves/s (62 saves in 1.000 s; 6.20 times one thread, 0.78 per "
+            "8 processes: 62.00 saves/s (62 saves within 1.000 s; 6.20 times one thread, 0.78 per "
             "process)\n"
             "GDI+:       side by side: 8 threads save 6.00 times as fast as one (side by side "
             "from 4.80), so GDI+ lets the plug-in's 8 workers encode at once\n"

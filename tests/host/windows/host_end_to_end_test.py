@@ -929,9 +929,15 @@ class BenchTest(HostTestCase):
                 # Every worker saves for the time given, at least once.
                 self.assertGreaterEqual(run["saves"], workers)
                 self.assertGreaterEqual(run["seconds"], gdiplus["seconds_each"])
-                self.assertTrue(rate_within_rounding(run["saves"], run["saves_per_second"],
-                                                     run["seconds"]), run)
-                rates[name] = run["saves_per_second"]
+                rate = run["saves_per_second"]
+                if workers == 1:
+                    self.assertTrue(rate_within_rounding(run["saves"], rate, run["seconds"]), run)
+                else:
+                    # The sum of each worker's own rate, each of them saving
+                    # for at least the time given and at most the longest.
+                    self.assertLessEqual(run["saves"] / run["seconds"], rate * (1 + 1e-6), run)
+                    self.assertLessEqual(rate, run["saves"] / gdiplus["seconds_each"], run)
+                rates[name] = rate
         threads = rates["all_threads"] / rates["one_thread"]
         processes = rates["all_processes"] / rates["one_thread"]
         self.assertTrue(math.isclose(gdiplus["threads_speed_up"], threads, rel_tol=1e-5))
@@ -953,7 +959,7 @@ class BenchTest(HostTestCase):
                       f"on {cores} thread", out)
         for name, noun in [("all_threads", "threads?"), ("all_processes", "process(es)?")]:
             self.assertRegex(out, rf"\n{cores} {noun}: +[0-9.]+ saves/s "
-                                  rf"\({gdiplus[name]['saves']} saves ")
+                                  rf"\({gdiplus[name]['saves']} saves within ")
 
     def test_a_folder_of_the_users_keeps_the_frames_and_one_that_is_not_there_fails(self):
         folder = self.path("frames")
