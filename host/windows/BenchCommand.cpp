@@ -286,12 +286,18 @@ int RunBenchCommand(const HostArguments& arguments) {
     if (!hash) sameFiles = false;
   report.sameFiles = sameFiles;
 
-  // The frame in the middle of the clip, as the plug-in was handed it.
+  // The frame in the middle of the clip, as the plug-in was handed it; the
+  // other frames go, so that GDI+'s savers and the copies of the host have
+  // their memory.
   phases.Begin(BenchPhase::gdiplus);
   const int gdiplusFrame = arguments.frameCount / 2;
+  const std::uint16_t* const middle = preloaded.Frame(gdiplusFrame);
+  const std::vector<std::uint16_t> gdiplusPixels(
+      middle, middle + static_cast<std::size_t>(arguments.width) * arguments.height * 4);
+  preloaded = PreloadedFrames();
   GdiplusProbe gdiplus;
   const bool gdiplusMeasured =
-      MeasureGdiplus(preloaded.Frame(gdiplusFrame), arguments.width, arguments.height, gdiplusFrame,
+      MeasureGdiplus(gdiplusPixels.data(), arguments.width, arguments.height, gdiplusFrame,
                      arguments.frameCount, gdiplus);
   if (phases.Interrupted(BenchPhase::gdiplus)) return EndInterrupted(report, summaryFile);
   if (!gdiplusMeasured) return kExitOtherFailure;

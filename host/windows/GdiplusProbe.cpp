@@ -109,10 +109,16 @@ bool PrepareSaver(Saver& saver) {
       Gdiplus::Bitmap(frame.width, frame.height, frame.width * 4, PixelFormat32bppARGB,
                       reinterpret_cast<BYTE*>(saver.pixels.get()));
   saver.failure = saver.bitmap->GetLastStatus();
+  if (saver.failure != Gdiplus::Ok) return false;
+  // One save before the clock starts: what GDI+ and the system do once for
+  // a process or a thread (loading the codec, the encoder's first memory,
+  // the stream's pages) is not what is measured.
+  saver.failure = saver.bitmap->Save(saver.stream, &frame.encoder, nullptr);
   return saver.failure == Gdiplus::Ok;
 }
 
 // Saves until the time is up (at least once), a save fails or Ctrl+C.
+// Each save starts with the stream emptied, as a new file would be.
 void SaveUntilTimeIsUp(Saver& saver) {
   const ProbeFrame& frame = *saver.frame;
   LARGE_INTEGER start;
@@ -473,17 +479,21 @@ int RunGdiplusWorker(const std::vector<std::u16string>& words) {
   frame.seconds = order->seconds;
   frame.start = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(order->startEvent));
   frame.stop = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(order->stopEvent));
-  const std::size_t words16 = static_cast<std::size_t>(order->width) * order->height * 4;
-  const std::unique_ptr<std::uint16_t[]> hf64(new (std::nothrow) std::uint16_t[words16]);
-  const std::unique_ptr<std::uint32_t[]> argb(new (std::nothrow) std::uint32_t[words16 / 4]);
+  // Each made and let go in turn: N copies hold no more than they must.
+  const std::size_t pixels = static_cast<std::size_t>(order->width) * order->height;
+  std::unique_ptr<std::uint16_t[]> hf64(new (std::nothrow) std::uint16_t[pixels * 4]);
+  std::unique_ptr<std::uint32_t[]> argb(new (std::nothrow) std::uint32_t[pixels]);
   if (!gdiplus.started || !hf64 || !argb || !FindEncoder(frame.encoder)) return kExitOtherFailure;
   RenderDemoFrame(order->frame, order->frameCount, order->width, order->height, hf64.get());
   ConvertFrameToArgb(hf64.get(), order->width, order->height, true, argb.get());
+  hf64.reset();
   frame.argb = argb.get();
 
   Saver saver;
   saver.frame = &frame;
   if (!PrepareSaver(saver)) return kExitOtherFailure;
+  argb.reset();
+  frame.argb = nullptr;
   say(kGdiplusWorkerReady);
   // A bench that went away without a word does not keep its copies.
   if (WaitForStart(frame, 120000)) SaveUntilTimeIsUp(saver);
