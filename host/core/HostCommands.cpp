@@ -36,7 +36,9 @@ constexpr HostCommandSpec kCommands[] = {
      CheckClip},
     {HostCommand::bench, u"bench", u"PLUGIN",
      u"exports the demo clip with its frames preloaded, once on one core and once on all, and "
-     u"prints the frames per second of each, the speed-up, the processor and the Windows version",
+     u"prints the frames per second of each, the speed-up, the processor and the Windows "
+     u"version; then times GDI+'s own PNG saves on one thread, on one for each core and in as "
+     u"many processes, and says whether GDI+ saves side by side there",
      SetBenchDefaults, CheckBench},
     {HostCommand::check, u"check", u"PLUGIN FOLDER",
      u"runs in FOLDER what only Windows can answer (frames held open or read-only, a killed "
