@@ -99,7 +99,7 @@ for n in "${core_counts[@]}"; do
 import json, sys
 with open(sys.argv[1], encoding="utf-8") as file:
     summary = json.load(file)
-print(summary["files_written"]["count"], summary["seconds_in_entry_point"],
+print(summary["files_written"]["count"], summary["entry_point_seconds"],
       summary["memory"]["working_set_growth_bytes"] / 2**20, summary["preload"]["seconds"])
 ' "$work/summary.json") || {
       echo "$report"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "PevrosaVersion.h"
 #include "host/core/JsonText.h"
 #include "host/core/MessageText.h"
 
@@ -78,28 +77,41 @@ std::optional<double> SpeedUp(const BenchReport& report) {
   return *all / *one;
 }
 
+std::optional<double> SpeedUpPerCore(const BenchReport& report) {
+  const std::optional<double> speedUp = SpeedUp(report);
+  if (!speedUp || report.allCores->cores <= 0) return std::nullopt;
+  return *speedUp / report.allCores->cores;
+}
+
+std::optional<SpeedUpCaveat> SpeedUpCaveatOf(const BenchReport& report) {
+  // The plug-in encodes one frame per core at a time: with fewer frames
+  // than cores, some cores had none, and the figure says less of them.
+  if (!report.allCores || report.frames >= report.allCores->cores) return std::nullopt;
+  const int cores = report.allCores->cores;
+  return SpeedUpCaveat{"fewer_frames_than_cores",
+                       u"only " + CountText(report.frames, u"frame") + u" on " +
+                           CountText(cores, u"core") + u": at most " + DecimalText(report.frames) +
+                           u" of them had a frame to encode, so the speed-up does not measure "
+                           u"them all; bench at least " +
+                           DecimalText(cores) + u" frames (--frames N)"};
+}
+
 std::u16string FormatBenchProse(const BenchReport& report) {
-  std::u16string text = ReportLabel(u"Plug-in") + report.plugin + u"\n";
+  std::u16string text = ReportLabel(u"Plug-in") + report.identity.pluginInformation + u"\n";
   text += ReportLabel(u"Processor") + report.processor + u"\n";
-  text += ReportLabel(u"Windows") + report.windowsVersion +
-          (report.wineVersion ? u" (Wine " + *report.wineVersion + u")" : u"") + u"\n";
+  text += ReportLabel(u"Windows") + WindowsVersionText(report.identity) + u"\n";
   text += ReportLabel(u"Frames") + CountText(report.frames, u"frame") + u" of " +
           DecimalText(report.width) + u" x " + DecimalText(report.height) +
           u" of the demo clip, preloaded\n";
+  if (report.preload) text += ReportLabel(u"Preload") + PreloadFiguresText(*report.preload) + u"\n";
   for (const std::optional<BenchRun>& run : {report.oneCore, report.allCores})
     if (run) text += ReportLabel(CountText(run->cores, u"core")) + RunLine(*run);
-  const int cores = report.allCores ? report.allCores->cores : 0;
   if (const std::optional<double> speedUp = SpeedUp(report))
     text += ReportLabel(u"Speed-up") + FixedText(*speedUp, 2) + u" on " +
-            CountText(cores, u"core") + u" (" + FixedText(*speedUp / cores, 2) + u" per core)\n";
-  // The plug-in encodes one frame per core at a time: with fewer frames
-  // than cores, some cores had none, and the figure says less of them.
-  if (report.allCores && report.frames < cores)
-    text += ReportLabel(u"Caveat") + u"only " + CountText(report.frames, u"frame") + u" on " +
-            CountText(cores, u"core") + u": at most " + DecimalText(report.frames) +
-            u" of them had a frame to encode, so the speed-up does not measure them all; bench "
-            u"at least " +
-            DecimalText(cores) + u" frames (--frames N)\n";
+            CountText(report.allCores->cores, u"core") + u" (" +
+            FixedText(*SpeedUpPerCore(report), 2) + u" per core)\n";
+  if (const std::optional<SpeedUpCaveat> caveat = SpeedUpCaveatOf(report))
+    text += ReportLabel(u"Caveat") + caveat->text + u"\n";
   if (report.sameFiles) text += SameFilesLine(*report.sameFiles);
   if (report.gdiplus)
     text += FormatGdiplusProse(*report.gdiplus, SpeedUp(report),
@@ -108,23 +120,23 @@ std::u16string FormatBenchProse(const BenchReport& report) {
 }
 
 std::string FormatBenchJson(const BenchReport& report) {
-  JsonObject object(0);
-  object.Add("host_version", JsonString(PEVROSA_VERSION_TEXT_U16));
-  object.Add("plugin", JsonString(report.plugin));
+  JsonObject object = SummaryJsonObject("bench", report.exitStatus, report.identity);
   object.Add("processor", JsonString(report.processor));
-  object.Add("windows_version", JsonString(report.windowsVersion));
-  object.Add("wine_version", report.wineVersion ? JsonString(*report.wineVersion) : "null");
   object.Add("width", JsonNumber(report.width));
   object.Add("height", JsonNumber(report.height));
   object.Add("frames", JsonNumber(report.frames));
+  object.Add("preload", report.preload ? PreloadFiguresJson(*report.preload, 1) : "null");
   object.Add("one_core", JsonRun(report.oneCore));
   object.Add("all_cores", JsonRun(report.allCores));
   const std::optional<double> speedUp = SpeedUp(report);
   object.Add("speed_up", speedUp ? JsonNumber(*speedUp) : "null");
+  const std::optional<double> perCore = SpeedUpPerCore(report);
+  object.Add("speed_up_per_core", perCore ? JsonNumber(*perCore) : "null");
+  const std::optional<SpeedUpCaveat> caveat = SpeedUpCaveatOf(report);
+  object.Add("speed_up_caveat", caveat ? JsonToken(caveat->token) : "null");
+  object.Add("speed_up_caveat_text", caveat ? JsonString(caveat->text) : "null");
   object.Add("same_files", report.sameFiles ? JsonBool(*report.sameFiles) : "null");
   object.Add("gdiplus", report.gdiplus ? FormatGdiplusJson(*report.gdiplus, speedUp, 1) : "null");
-  object.Add("interrupted", JsonBool(report.interrupted.has_value()));
-  object.Add("interrupted_in",
-             report.interrupted ? JsonString(report.interrupted->in) : std::string("null"));
+  AddInterruptionMembers(object, report.interrupted);
   return object.Close() + "\n";
 }

@@ -28,6 +28,9 @@ std::optional<BenchPhase> FindBenchPhase(std::u16string_view name);
 // an unknown one.
 std::u16string BenchPhaseNames();
 
+#include "host/core/PreloadedFrames.h"
+#include "host/core/SummaryIdentity.h"
+
 struct BenchRun {
   int cores = 0;
   int frames = 0;                       // frames the plug-in fetched
@@ -36,10 +39,8 @@ struct BenchRun {
 };
 
 struct BenchReport {
-  std::u16string plugin;                      // the plug-in's information text
-  std::u16string processor;                   // its name as Windows or the processor gives it
-  std::u16string windowsVersion;              // major.minor.build, as RtlGetVersion gives it
-  std::optional<std::u16string> wineVersion;  // when Wine stands in for Windows
+  SummaryIdentity identity;
+  std::u16string processor;  // its name as Windows or the processor gives it
   int width = 0;
   int height = 0;
   int frames = 0;  // in each export
@@ -47,9 +48,11 @@ struct BenchReport {
   // for what did not run.
   std::optional<BenchRun> oneCore;
   std::optional<BenchRun> allCores;
-  std::optional<bool> sameFiles;        // both runs wrote the same files, byte for byte
-  std::optional<GdiplusProbe> gdiplus;  // GDI+'s own saves, once they were measured
+  std::optional<PreloadFigures> preload;  // once the frames are in memory
+  std::optional<bool> sameFiles;          // both runs wrote the same files, byte for byte
+  std::optional<GdiplusProbe> gdiplus;    // GDI+'s own saves, once they were measured
   std::optional<Interruption> interrupted;
+  int exitStatus = 0;  // only the JSON has it
 };
 
 // Frames per second of a run; none without frames or time.
@@ -57,6 +60,18 @@ std::optional<double> FramesPerSecond(const BenchRun& run);
 
 // All cores' rate over one core's; none when either has none or did not run.
 std::optional<double> SpeedUp(const BenchReport& report);
+
+// All cores' speed-up shared out among them; none without a speed-up.
+std::optional<double> SpeedUpPerCore(const BenchReport& report);
+
+// Why the speed-up says less than it seems to, for the prose and the JSON:
+// with fewer frames than cores, some cores had no frame to encode. None when
+// there is no such reason.
+struct SpeedUpCaveat {
+  std::string_view token;  // "fewer_frames_than_cores"
+  std::u16string text;
+};
+std::optional<SpeedUpCaveat> SpeedUpCaveatOf(const BenchReport& report);
 
 // The report printed at the end, each line ending in a newline.
 std::u16string FormatBenchProse(const BenchReport& report);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "PevrosaVersion.h"
 #include "host/core/HostArguments.h"
 #include "host/core/JsonText.h"
 #include "host/core/MessageText.h"
@@ -91,9 +90,8 @@ int CheckExitStatus(const CheckReport& report) {
 }
 
 std::u16string FormatCheckProse(const CheckReport& report) {
-  std::u16string text = Label(u"Plug-in") + report.plugin + u"\n";
-  text += Label(u"Windows") + report.windowsVersion +
-          (report.wineVersion ? u" (Wine " + *report.wineVersion + u")" : u"") + u"\n";
+  std::u16string text = Label(u"Plug-in") + report.identity.pluginInformation + u"\n";
+  text += Label(u"Windows") + WindowsVersionText(report.identity) + u"\n";
   text += Label(u"Folder") + report.folder + u"\n";
   text += Label(u"File system") + FileSystemLine(report) + u"\n";
   text += Fitted(Label(u"Rename") + report.rename.taken + u": " + report.rename.evidence) + u"\n";
@@ -127,11 +125,7 @@ std::u16string FormatCheckProse(const CheckReport& report) {
 }
 
 std::string FormatCheckJson(const CheckReport& report) {
-  JsonObject object(0);
-  object.Add("host_version", JsonString(PEVROSA_VERSION_TEXT_U16));
-  object.Add("plugin", JsonString(report.plugin));
-  object.Add("windows_version", JsonString(report.windowsVersion));
-  object.Add("wine_version", report.wineVersion ? JsonString(*report.wineVersion) : "null");
+  JsonObject object = SummaryJsonObject("check", CheckExitStatus(report), report.identity);
   object.Add("folder", JsonString(report.folder));
 
   JsonObject fileSystem(1);
@@ -149,7 +143,7 @@ std::string FormatCheckJson(const CheckReport& report) {
     const FlushFigures& figures = *report.flush;
     JsonObject flush(1);
     flush.Add("frames", JsonNumber(static_cast<int>(figures.seconds.size())));
-    flush.Add("bytes_each", JsonNumber(figures.bytesEach));
+    flush.Add("file_bytes", JsonNumber(figures.bytesEach));
     flush.Add("median_seconds", JsonNumber(MedianOf(figures.seconds)));
     flush.Add("worst_seconds", JsonNumber(WorstOf(figures.seconds)));
     object.Add("flush", flush.Close());
@@ -164,8 +158,6 @@ std::string FormatCheckJson(const CheckReport& report) {
   object.Add("cases", cases);
   object.Add("all_hold",
              report.interrupted ? "null" : JsonBool(EverythingThatAppliesHolds(report)));
-  object.Add("interrupted", JsonBool(report.interrupted.has_value()));
-  object.Add("interrupted_in",
-             report.interrupted ? JsonString(report.interrupted->in) : std::string("null"));
+  AddInterruptionMembers(object, report.interrupted);
   return object.Close() + "\n";
 }

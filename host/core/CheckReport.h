@@ -9,6 +9,7 @@
 
 #include "host/core/CheckCases.h"
 #include "host/core/Interruption.h"
+#include "host/core/SummaryIdentity.h"
 
 // FlushFileBuffers timed on files written as the plug-in writes its frames.
 struct FlushFigures {
@@ -19,9 +20,7 @@ double MedianOf(std::vector<double> values);  // 0 for none
 double WorstOf(const std::vector<double>& values);
 
 struct CheckReport {
-  std::u16string plugin;  // its information text
-  std::u16string windowsVersion;
-  std::optional<std::u16string> wineVersion;
+  SummaryIdentity identity;
   std::u16string folder;
   std::u16string fileSystem;  // "NTFS"; empty when the volume does not say
   std::u16string volume;      // its root, "C:\"

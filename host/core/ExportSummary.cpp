@@ -22,11 +22,8 @@ std::string JsonFailure(const FrameFailure& failure) {
   JsonObject object(1);
   object.Add("frame", failure.frame >= 0 ? JsonNumber(failure.frame) : "null");
   object.Add("path", failure.path.empty() ? "null" : JsonString(failure.path));
-  std::string cause(1, '"');
-  cause += FrameFailureCauseToken(failure);
-  cause += '"';
-  object.Add("cause", cause);
-  object.Add("reason", JsonString(failure.reason));
+  object.Add("cause", JsonToken(FrameFailureCauseToken(failure)));
+  object.Add("cause_text", JsonString(failure.reason));
   object.Add("system_error", JsonNumber(static_cast<std::uint64_t>(failure.systemError)));
   return object.Close();
 }
@@ -72,8 +69,8 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
                                                   : u"The plug-in reported failure.\n";
   if (summary.abortedAt >= 0)
     report += u"Interrupted at frame " + DecimalText(summary.abortedAt) + u" of " +
-              DecimalText(summary.frameCount) +
-              (summary.abortedByCtrlC ? u" (Ctrl+C).\n" : u" (--abort-after, as by Ctrl+C).\n");
+              DecimalText(summary.frameCount) + u" (" +
+              std::u16string(InterruptCauseText(summary.abortedBy)) + u").\n";
   if (const std::optional<FrameFailure>& failure = summary.failure)
     report += u"The export " +
               FrameFailureText(*failure, summary.frameCount, summary.framesFetched) + u".\n";
@@ -101,9 +98,7 @@ std::u16string FormatExportSummaryProse(const ExportSummary& summary) {
               DecimalText(summary.frameCount) + u" written; the export stopped at frame " +
               DecimalText(*stoppedAt) + u".\n";
   if (summary.preload)
-    report += u"Preloaded " + CountText(summary.preload->frames, u"frame") + u" (" +
-              MebibyteText(summary.preload->bytes) + u") in " +
-              FixedText(summary.preload->seconds, 3) + u" s, before the export.\n";
+    report += u"Preloaded " + PreloadFiguresText(*summary.preload) + u", before the export.\n";
   // The plug-in encodes on threads of its own while the host's thread makes
   // the next frames, so the two times overlap: the wall clock is the figure.
   report += u"Took " + FixedText(summary.secondsInEntryPoint, 3) +
@@ -124,34 +119,31 @@ std::u16string ExportFailureText(const ExportSummary& summary) {
 }
 
 std::string FormatExportSummaryJson(const ExportSummary& summary) {
-  JsonObject object(0);
-  object.Add("result", JsonBool(summary.pluginSucceeded));
-  object.Add("exit_status", JsonNumber(summary.exitStatus));
-  object.Add("frames_in_job", JsonNumber(summary.frameCount));
-  object.Add("frames_fetched", JsonNumber(summary.framesFetched));
-  object.Add("frames_unreadable", JsonNumber(summary.framesUnreadable));
-  object.Add("frames_written", JsonNumber(summary.framesWritten));
+  JsonObject object = SummaryJsonObject("export", summary.exitStatus, summary.identity);
+  object.Add("plugin_result", JsonBool(summary.pluginSucceeded));
+  const bool interrupted = summary.abortedAt >= 0;
+  object.Add("interrupted", JsonBool(interrupted));
+  object.Add("interrupted_at_frame", interrupted ? JsonNumber(summary.abortedAt) : "null");
+  object.Add("interrupted_by",
+             interrupted ? JsonToken(InterruptCauseToken(summary.abortedBy)) : "null");
+  object.Add("interrupted_by_text",
+             interrupted ? JsonString(InterruptCauseText(summary.abortedBy)) : "null");
+  object.Add("job_frames", JsonNumber(summary.frameCount));
+  object.Add("fetched_frames", JsonNumber(summary.framesFetched));
+  object.Add("unreadable_frames", JsonNumber(summary.framesUnreadable));
+  object.Add("written_frames", JsonNumber(summary.framesWritten));
   const std::optional<int> stoppedAt = StoppedAt(summary);
   object.Add("stopped_at_frame", stoppedAt ? JsonNumber(*stoppedAt) : "null");
-  object.Add("interrupted", JsonBool(summary.abortedAt >= 0));
   object.Add("failure", summary.failure ? JsonFailure(*summary.failure) : "null");
-  if (summary.abortedAt >= 0) {
-    JsonObject aborted(1);
-    aborted.Add("at_frame", JsonNumber(summary.abortedAt));
-    aborted.Add("by", summary.abortedByCtrlC ? "\"Ctrl+C\"" : "\"--abort-after\"");
-    object.Add("aborted", aborted.Close());
-  } else {
-    object.Add("aborted", "null");
-  }
-  object.Add("frame_source",
-             summary.frameSource == FrameSourceKind::rawFile ? "\"raw file\"" : "\"demo clip\"");
+  const bool raw = summary.frameSource == FrameSourceKind::rawFile;
+  object.Add("frame_source", JsonToken(raw ? "raw_file" : "demo_clip"));
+  object.Add("frame_source_text", JsonString(raw ? u"raw file" : u"demo clip"));
   object.Add("number_format", JsonString(summary.numberFormat));
   object.Add("divide_rgb_by_alpha",
              summary.divideRgbByAlpha ? JsonBool(*summary.divideRgbByAlpha) : "null");
   object.Add("width", JsonNumber(summary.width));
   object.Add("height", JsonNumber(summary.height));
   object.Add("save_path", JsonString(summary.savePath));
-  object.Add("plugin_path", JsonString(summary.pluginPath));
   JsonObject files(1);
   files.Add("count", JsonNumber(static_cast<std::uint64_t>(summary.writtenFiles.size())));
   files.Add("folder", JsonString(summary.folder));
@@ -161,19 +153,11 @@ std::string FormatExportSummaryJson(const ExportSummary& summary) {
   others.Add("count", JsonNumber(static_cast<std::uint64_t>(summary.filesByAnotherProgram.size())));
   others.Add("names", JsonStrings(summary.filesByAnotherProgram, 2));
   object.Add("files_by_another_program", others.Close());
-  object.Add("seconds_in_entry_point", JsonNumber(summary.secondsInEntryPoint));
-  object.Add("seconds_in_get_frame", JsonNumber(summary.secondsInGetFrame));
+  object.Add("entry_point_seconds", JsonNumber(summary.secondsInEntryPoint));
+  object.Add("get_frame_seconds", JsonNumber(summary.secondsInGetFrame));
   const std::optional<double> rate = FramesPerSecond(summary);
   object.Add("frames_per_second", rate ? JsonNumber(*rate) : "null");
-  if (summary.preload) {
-    JsonObject preload(1);
-    preload.Add("frames", JsonNumber(summary.preload->frames));
-    preload.Add("bytes", JsonNumber(summary.preload->bytes));
-    preload.Add("seconds", JsonNumber(summary.preload->seconds));
-    object.Add("preload", preload.Close());
-  } else {
-    object.Add("preload", "null");
-  }
+  object.Add("preload", summary.preload ? PreloadFiguresJson(*summary.preload, 1) : "null");
   object.Add("memory", JsonMemory(summary.memory, 1));
   return object.Close() + "\n";
 }

@@ -9,14 +9,11 @@
 
 #include "host/core/ExportMemory.h"
 #include "host/core/FrameFailure.h"
+#include "host/core/Interruption.h"
+#include "host/core/PreloadedFrames.h"
+#include "host/core/SummaryIdentity.h"
 
 enum class FrameSourceKind { demoClip, rawFile };
-
-struct PreloadFigures {
-  int frames = 0;
-  std::uint64_t bytes = 0;
-  double seconds = 0;  // making or reading them, before the export
-};
 
 struct ExportSummary {
   bool pluginSucceeded = false;  // the output entry point's answer
@@ -26,8 +23,8 @@ struct ExportSummary {
   int frameCount = 0;  // frames in the job
   int width = 0;
   int height = 0;
-  std::u16string pluginPath;  // full paths
-  std::u16string savePath;
+  SummaryIdentity identity;
+  std::u16string savePath;               // full
   std::optional<bool> divideRgbByAlpha;  // as the settings text shows it; none when unreadable
   // Fetched frames whose name holds a file of this export: the frames per
   // second count these.
@@ -36,10 +33,10 @@ struct ExportSummary {
   // first frame with no file of this export at its name (frame -1 when
   // every frame's name holds one).
   std::optional<FrameFailure> failure;
-  int framesFetched = 0;        // handed out through getFrame
-  int framesUnreadable = 0;     // raw frames that getFrame could not read
-  int abortedAt = -1;           // the frame at which the abort query said yes; -1: none
-  bool abortedByCtrlC = false;  // otherwise by --abort-after
+  int framesFetched = 0;     // handed out through getFrame
+  int framesUnreadable = 0;  // raw frames that getFrame could not read
+  int abortedAt = -1;        // the frame at which the abort query said yes; -1: none
+  InterruptCause abortedBy = InterruptCause::abortAfter;  // what asked for it
   FrameSourceKind frameSource = FrameSourceKind::demoClip;
   std::optional<PreloadFigures> preload;  // --preload
   std::u16string numberFormat;            // the one the written files' names were worked out with

@@ -161,13 +161,13 @@ std::string FormatGdiplusJson(const GdiplusProbe& probe, std::optional<double> p
   object.Add("frame", JsonNumber(probe.frame));
   object.Add("processors", JsonNumber(probe.processors));
   object.Add("png_bytes", JsonNumber(probe.pngBytes));
-  object.Add("seconds_each", JsonNumber(kGdiplusSecondsEach));
+  object.Add("run_seconds", JsonNumber(kGdiplusSecondsEach));
   object.Add("one_thread", JsonRun(probe.oneThread, depth + 1));
   object.Add("all_threads", JsonRun(probe.allThreads, depth + 1));
   object.Add("all_processes", JsonRun(probe.allProcesses, depth + 1));
   object.Add("threads_speed_up", JsonOptional(ThreadsSpeedUp(probe)));
   object.Add("processes_speed_up", JsonOptional(ProcessesSpeedUp(probe)));
-  object.Add("verdict", JsonString(WidenAscii(GdiplusVerdictToken(JudgeGdiplus(probe)))));
+  object.Add("verdict", JsonToken(GdiplusVerdictToken(JudgeGdiplus(probe))));
   object.Add("verdict_text", JsonString(GdiplusVerdictText(probe)));
   object.Add("plugin_share", JsonOptional(PluginShareOfGdiplus(pluginSpeedUp, probe)));
   return object.Close();

@@ -39,6 +39,12 @@ std::string JsonString(std::u16string_view text) {
   return out;
 }
 
+std::string JsonToken(std::string_view token) {
+  std::string out = "\"";
+  out += token;
+  return out + '"';
+}
+
 std::string JsonStrings(const std::vector<std::u16string>& texts, int depth) {
   if (texts.empty()) return "[]";
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');

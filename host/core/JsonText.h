@@ -1,6 +1,6 @@
 // The host's JSON, in UTF-8: string literals and numbers, and objects
-// written one member to a line, for the export's summary and the bench's
-// figures.
+// written one member to a line, for the summaries of export, bench and
+// check.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@
 // it is written as a \u escape rather than dropped or replaced: the name a
 // script reads is then the name on disk.
 std::string JsonString(std::u16string_view text);
+
+// A fixed token for scripts ("disk_full"), quoted: ASCII letters, digits
+// and underscores only, so that it needs no escaping.
+std::string JsonToken(std::string_view token);
 
 // An array of string literals, one to a line, indented for an object at
 // depth `depth`.

@@ -3,8 +3,22 @@
 #include <limits>
 #include <new>
 
+#include "host/core/JsonText.h"
 #include "host/core/MessageText.h"
 #include "plugin/OutputJob.h"
+
+std::u16string PreloadFiguresText(const PreloadFigures& figures) {
+  return CountText(figures.frames, u"frame") + u" (" + MebibyteText(figures.bytes) + u") in " +
+         FixedText(figures.seconds, 3) + u" s";
+}
+
+std::string PreloadFiguresJson(const PreloadFigures& figures, int depth) {
+  JsonObject object(depth);
+  object.Add("frames", JsonNumber(figures.frames));
+  object.Add("bytes", JsonNumber(figures.bytes));
+  object.Add("seconds", JsonNumber(figures.seconds));
+  return object.Close();
+}
 
 PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes,
                              std::u16string_view advice) {

@@ -26,6 +26,17 @@ inline constexpr std::u16string_view kExportPreloadAdvice =
 PreloadSize CheckPreloadSize(int frameCount, int width, int height, std::uint64_t freeBytes,
                              std::u16string_view advice = kExportPreloadAdvice);
 
+// What a preload took, for the summaries of export and bench.
+struct PreloadFigures {
+  int frames = 0;
+  std::uint64_t bytes = 0;
+  double seconds = 0;  // making or reading them, before the export
+};
+// "5 frames (2.0 MiB) in 0.250 s", for the prose.
+std::u16string PreloadFiguresText(const PreloadFigures& figures);
+// The same as a JSON object {frames, bytes, seconds} at depth `depth`.
+std::string PreloadFiguresJson(const PreloadFigures& figures, int depth);
+
 // The frames, back to back in one block.
 class PreloadedFrames {
  public:

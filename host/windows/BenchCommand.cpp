@@ -7,6 +7,7 @@
 // The processor's own brand string, where Windows names none.
 #include <cpuid.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -192,7 +193,8 @@ struct BenchPhaseSteps {
 
 // What ran, then the line that says where it stopped, and the summary
 // marked so.
-int EndInterrupted(const BenchReport& report, SummaryFile& summaryFile) {
+int EndInterrupted(BenchReport& report, SummaryFile& summaryFile) {
+  report.exitStatus = kExitInterrupted;
   PrintOut(FormatBenchProse(report));
   PrintError(InterruptedLine(u"bench", u"phase", *report.interrupted,
                              report.allCores  ? u"GDI+'s own saves were not measured"
@@ -230,25 +232,27 @@ int RunBenchCommand(const HostArguments& arguments) {
   folder.fileNames = FrameFileNames(folder.path + u"bench.png", numberFormat, frames);
 
   BenchReport report;
-  report.plugin = PluginText(plugin.table->information);
+  report.identity = QuerySummaryIdentity(plugin, arguments.pluginPath);
   report.processor = ProcessorName();
-  report.windowsVersion = QueryWindowsVersion().text;
-  report.wineVersion = WineVersion();
   report.width = arguments.width;
   report.height = arguments.height;
   report.frames = arguments.frameCount;
   BenchPhaseSteps phases{FindBenchPhase(arguments.abortAfterName), report};
   // Everything from the start up to the first run is the preload's.
   phases.Begin(BenchPhase::preload);
-  PrintOut(u"Benchmark of " + report.plugin + u": " + CountText(report.frames, u"frame") + u" of " +
-           DecimalText(report.width) + u" x " + DecimalText(report.height) + u" into " +
-           folder.path + u"\n");
+  PrintOut(u"Benchmark of " + report.identity.pluginInformation + u": " +
+           CountText(report.frames, u"frame") + u" of " + DecimalText(report.width) + u" x " +
+           DecimalText(report.height) + u" into " + folder.path + u"\n");
 
   PreloadedFrames preloaded;
+  const auto preloadBegin = std::chrono::steady_clock::now();
   const int preloadStatus = FillPreloadedFrames(arguments, nullptr, arguments.frameCount, preloaded,
                                                 u"bench fewer frames (--frames N)");
   if (phases.Interrupted(BenchPhase::preload)) return EndInterrupted(report, summaryFile);
   if (preloadStatus != kExitSuccess) return preloadStatus;
+  report.preload = PreloadFigures{
+      preloaded.FrameCount(), preloaded.Bytes(),
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - preloadBegin).count()};
   FrameSupply supply;
   supply.width = arguments.width;
   supply.height = arguments.height;
@@ -305,6 +309,7 @@ int RunBenchCommand(const HostArguments& arguments) {
 
   PrintOut(FormatBenchProse(report));
   int status = sameFiles ? kExitSuccess : kExitOtherFailure;
+  report.exitStatus = status;
   if (summaryFile.file && !WriteSummaryFile(summaryFile, FormatBenchJson(report)))
     status = ExitStatusAfterFiles(status, false);
   return status;

@@ -579,19 +579,17 @@ int RunCheckCommand(const HostArguments& arguments) {
 
   const WindowsVersionNumbers windows = QueryWindowsVersion();
   const FolderVolume volume = QueryFolderVolume(report.folder);
-  report.plugin = PluginText(run.plugin.table->information);
-  report.windowsVersion = windows.text;
-  report.wineVersion = WineVersion();
+  report.identity = QuerySummaryIdentity(run.plugin, run.pluginPath);
   report.fileSystem = volume.fileSystem;
   report.volume = volume.root;
   report.driveType = volume.driveType;
   CheckPlatform platform;
-  platform.underWine = report.wineVersion.has_value();
+  platform.underWine = report.identity.wineVersion.has_value();
   platform.windowsMajor = windows.major;
   platform.windowsBuild = windows.build;
   platform.fileSystem = volume.fileSystem;
   platform.networkDrive = volume.network;
-  PrintOut(u"Checking " + report.plugin + u" in " + report.folder + u"\n");
+  PrintOut(u"Checking " + report.identity.pluginInformation + u" in " + report.folder + u"\n");
 
   run.children = JobThatEndsItsProcesses();
   const std::optional<CheckCaseId> abortAfter = FindCheckCase(arguments.abortAfterName);

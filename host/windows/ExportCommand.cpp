@@ -87,7 +87,7 @@ int RunExportCommand(const HostArguments& arguments) {
       settingsText ? DivideRgbByAlphaOfSettingsText(*settingsText) : std::nullopt;
   summary.width = arguments.width;
   summary.height = arguments.height;
-  summary.pluginPath = FullPath(arguments.pluginPath);
+  summary.identity = QuerySummaryIdentity(plugin, arguments.pluginPath);
 
   const std::u16string savePath = SavePathAsTheEditorGivesIt(arguments.savePath);
   summary.savePath = savePath;

@@ -51,3 +51,13 @@ bool WriteSummaryFile(SummaryFile& summary, std::string_view json) {
   SayHostFileFailure(summary, u"the summary file");
   return false;
 }
+
+SummaryIdentity QuerySummaryIdentity(const LoadedPlugin& plugin, const std::u16string& pluginPath) {
+  SummaryIdentity identity;
+  identity.pluginPath = FullPath(pluginPath);
+  identity.pluginName = PluginText(plugin.table->displayName);
+  identity.pluginInformation = PluginText(plugin.table->information);
+  identity.windowsVersion = QueryWindowsVersion().text;
+  identity.wineVersion = WineVersion();
+  return identity;
+}

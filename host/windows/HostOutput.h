@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "host/core/HostFileWriter.h"
+#include "host/core/SummaryIdentity.h"
+#include "host/windows/PluginLibrary.h"
 
 void PrintOut(std::u16string_view text);
 void PrintError(std::u16string_view text);
@@ -31,3 +33,8 @@ bool OpenSummaryFile(const std::u16string& path, SummaryFile& summary);
 
 // Writes the summary and puts it in place; false after saying why not.
 bool WriteSummaryFile(SummaryFile& summary, std::string_view json);
+
+// What every summary says of the host's surroundings: the plug-in (its path
+// made full, and its table's display name and information text) and the
+// system it runs on. Read once the plug-in is loaded.
+SummaryIdentity QuerySummaryIdentity(const LoadedPlugin& plugin, const std::u16string& pluginPath);

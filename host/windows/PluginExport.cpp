@@ -154,8 +154,7 @@ CallbackTally FinishExportCallbacks() {
   tally.firstFrameNotDelivered = g_export.firstNotDelivered;
   tally.secondsInGetFrame = Seconds(g_export.fetching);
   tally.abortedAt = g_export.abortedAt;
-  const std::optional<InterruptCause> cause = InterruptAsked();
-  tally.abortedByCtrlC = cause && *cause != InterruptCause::abortAfter;
+  tally.abortedBy = InterruptAsked().value_or(InterruptCause::abortAfter);
   return tally;
 }
 
@@ -231,6 +230,6 @@ bool CallOutputEntry(const LoadedPlugin& plugin, const FrameSupply& supply,
   summary.framesUnreadable = tally.framesUnreadable;
   summary.secondsInGetFrame = tally.secondsInGetFrame;
   summary.abortedAt = tally.abortedAt;
-  summary.abortedByCtrlC = tally.abortedByCtrlC;
+  summary.abortedBy = tally.abortedBy;
   return succeeded;
 }

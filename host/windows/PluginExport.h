@@ -13,6 +13,7 @@
 
 #include "host/core/ExportSummary.h"
 #include "host/core/HostArguments.h"
+#include "host/core/Interruption.h"
 #include "host/core/PreloadedFrames.h"
 #include "host/core/RawFrameFile.h"
 #include "host/windows/PluginLibrary.h"
@@ -36,7 +37,7 @@ struct CallbackTally {
   int firstFrameNotDelivered = -1;  // the first index getFrame gave no frame for
   double secondsInGetFrame = 0;
   int abortedAt = -1;  // the frame at which the abort query first said yes
-  bool abortedByCtrlC = false;
+  InterruptCause abortedBy = InterruptCause::abortAfter;  // what asked for it
 };
 
 // --preload: frameCount frames of the arguments' size from rawFrames, or

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "PevrosaVersion.h"
 #include "host/core/HostArguments.h"
 #include "host/core/MessageText.h"
 
@@ -13,9 +12,8 @@ namespace {
 
 CheckReport UnderWine() {
   CheckReport report;
-  report.plugin = u"Pevrosa v9.9.9 by Olvanek";
-  report.windowsVersion = u"6.1.7601";
-  report.wineVersion = u"8.0";
+  report.identity = {u"Z:\\p\\Pevrosa.auo2", u"Pevrosa", u"Pevrosa v9.9.9 by Olvanek", u"6.1.7601",
+                     u"8.0"};
   report.folder = u"Z:\\tmp\\check\\";
   report.fileSystem = u"NTFS";
   report.volume = u"Z:\\";
@@ -60,11 +58,8 @@ TEST(CheckReport, ProseAndJsonTellTheSameVerdicts) {
             "Everything that applies here holds.\n");
   EXPECT_EQ(
       FormatCheckJson(report),
-      std::string("{\n  \"host_version\": \"") + PEVROSA_VERSION_TEXT +
-          "\",\n"
-          "  \"plugin\": \"Pevrosa v9.9.9 by Olvanek\",\n"
-          "  \"windows_version\": \"6.1.7601\",\n"
-          "  \"wine_version\": \"8.0\",\n"
+      SummaryJsonObject("check", 0, report.identity).text +
+          ",\n"
           "  \"folder\": \"Z:\\\\tmp\\\\check\\\\\",\n"
           "  \"file_system\": {\n"
           "    \"name\": \"NTFS\",\n"
@@ -77,7 +72,7 @@ TEST(CheckReport, ProseAndJsonTellTheSameVerdicts) {
           "  },\n"
           "  \"flush\": {\n"
           "    \"frames\": 4,\n"
-          "    \"bytes_each\": 766436,\n"
+          "    \"file_bytes\": 766436,\n"
           "    \"median_seconds\": 0.003000,\n"
           "    \"worst_seconds\": 0.010000\n"
           "  },\n"
@@ -101,14 +96,16 @@ TEST(CheckReport, ProseAndJsonTellTheSameVerdicts) {
           "  ],\n"
           "  \"all_hold\": true,\n"
           "  \"interrupted\": false,\n"
-          "  \"interrupted_in\": null\n"
+          "  \"interrupted_in\": null,\n"
+          "  \"interrupted_by\": null,\n"
+          "  \"interrupted_by_text\": null\n"
           "}\n");
 }
 
 TEST(CheckReport, WhatWasNotMeasuredIsNullAndAFailureIsSaidSo) {
   CheckReport report = UnderWine();
   report.flush.reset();
-  report.wineVersion.reset();
+  report.identity.wineVersion.reset();
   report.fileSystem.clear();
   report.volume.clear();
   report.cases = {{CheckCaseId::loadCycles, CheckVerdict::doesNotHold, u"grew"}};
@@ -215,9 +212,13 @@ TEST(CheckReport, AnInterruptedCheckComesToNoConclusion) {
   EXPECT_EQ(prose.find("applies here"), std::string::npos) << prose;
   EXPECT_NE(prose.find("\nread-only: holds"), std::string::npos) << prose;
   const std::string json = FormatCheckJson(report);
+  EXPECT_TRUE(json.starts_with(SummaryJsonObject("check", kExitInterrupted, report.identity).text))
+      << json;
   EXPECT_NE(json.find("  \"all_hold\": null,\n"
                       "  \"interrupted\": true,\n"
-                      "  \"interrupted_in\": \"killed-export\"\n"),
+                      "  \"interrupted_in\": \"killed-export\",\n"
+                      "  \"interrupted_by\": \"ctrl_break\",\n"
+                      "  \"interrupted_by_text\": \"Ctrl+Break\"\n"),
             std::string::npos)
       << json;
 }

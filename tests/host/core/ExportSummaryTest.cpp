@@ -26,7 +26,8 @@ ExportSummary CompleteExport() {
   summary.framesWritten = 3;
   summary.width = 320;
   summary.height = 180;
-  summary.pluginPath = u"Z:\\p\\Pevrosa.auo2";
+  summary.identity = {u"Z:\\p\\Pevrosa.auo2", u"Pevrosa", u"Pevrosa v9.9.9 by Olvanek",
+                      u"10.0.19045", std::nullopt};
   summary.savePath = u"Z:\\出力\\shot.png";
   summary.divideRgbByAlpha = true;
   summary.numberFormat = u"_%05d";
@@ -47,7 +48,7 @@ ExportSummary AbortedExport() {
   summary.framesWritten = 1;
   summary.framesUnreadable = 1;
   summary.abortedAt = 2;
-  summary.abortedByCtrlC = true;
+  summary.abortedBy = InterruptCause::ctrlC;
   summary.frameSource = FrameSourceKind::rawFile;
   summary.preload = PreloadFigures{5, 2 * kMiB, 0.25};
   summary.numberFormat = u"-\"%d\"";
@@ -171,25 +172,27 @@ TEST(ExportSummary, TheProseSaysWhatHappened) {
 }
 
 TEST(ExportSummary, TheJsonHoldsTheSameFigures) {
-  EXPECT_EQ(FormatExportSummaryJson(CompleteExport()),
-            R"({
-  "result": true,
-  "exit_status": 0,
-  "frames_in_job": 3,
-  "frames_fetched": 3,
-  "frames_unreadable": 0,
-  "frames_written": 3,
-  "stopped_at_frame": null,
+  const ExportSummary summary = CompleteExport();
+  EXPECT_EQ(FormatExportSummaryJson(summary),
+            SummaryJsonObject("export", 0, summary.identity).text + R"(,
+  "plugin_result": true,
   "interrupted": false,
+  "interrupted_at_frame": null,
+  "interrupted_by": null,
+  "interrupted_by_text": null,
+  "job_frames": 3,
+  "fetched_frames": 3,
+  "unreadable_frames": 0,
+  "written_frames": 3,
+  "stopped_at_frame": null,
   "failure": null,
-  "aborted": null,
-  "frame_source": "demo clip",
+  "frame_source": "demo_clip",
+  "frame_source_text": "demo clip",
   "number_format": "_%05d",
   "divide_rgb_by_alpha": true,
   "width": 320,
   "height": 180,
   "save_path": "Z:\\出力\\shot.png",
-  "plugin_path": "Z:\\p\\Pevrosa.auo2",
   "files_written": {
     "count": 3,
     "folder": "Z:\\出力\\",
@@ -203,8 +206,8 @@ TEST(ExportSummary, TheJsonHoldsTheSameFigures) {
     "count": 0,
     "names": []
   },
-  "seconds_in_entry_point": 0.500000,
-  "seconds_in_get_frame": 0.125000,
+  "entry_point_seconds": 0.500000,
+  "get_frame_seconds": 0.125000,
   "frames_per_second": 6.000000,
   "preload": null,
   "memory": {
@@ -224,28 +227,27 @@ TEST(ExportSummary, TheJsonHoldsTheSameFigures) {
 }
 
 TEST(ExportSummary, TheJsonOfAnAbortedPreloadedExportUnderWine) {
-  EXPECT_EQ(FormatExportSummaryJson(AbortedExport()),
-            R"({
-  "result": false,
-  "exit_status": 1,
-  "frames_in_job": 5,
-  "frames_fetched": 1,
-  "frames_unreadable": 1,
-  "frames_written": 1,
-  "stopped_at_frame": 2,
+  const ExportSummary summary = AbortedExport();
+  EXPECT_EQ(FormatExportSummaryJson(summary),
+            SummaryJsonObject("export", 1, summary.identity).text + R"(,
+  "plugin_result": false,
   "interrupted": true,
+  "interrupted_at_frame": 2,
+  "interrupted_by": "ctrl_c",
+  "interrupted_by_text": "Ctrl+C",
+  "job_frames": 5,
+  "fetched_frames": 1,
+  "unreadable_frames": 1,
+  "written_frames": 1,
+  "stopped_at_frame": 2,
   "failure": null,
-  "aborted": {
-    "at_frame": 2,
-    "by": "Ctrl+C"
-  },
-  "frame_source": "raw file",
+  "frame_source": "raw_file",
+  "frame_source_text": "raw file",
   "number_format": "-\"%d\"",
   "divide_rgb_by_alpha": null,
   "width": 0,
   "height": 0,
   "save_path": "",
-  "plugin_path": "",
   "files_written": {
     "count": 1,
     "folder": "Z:\\out\\",
@@ -257,8 +259,8 @@ TEST(ExportSummary, TheJsonOfAnAbortedPreloadedExportUnderWine) {
     "count": 0,
     "names": []
   },
-  "seconds_in_entry_point": 0.062600,
-  "seconds_in_get_frame": 0.001000,
+  "entry_point_seconds": 0.062600,
+  "get_frame_seconds": 0.001000,
   "frames_per_second": 15.974441,
   "preload": {
     "frames": 5,
@@ -289,12 +291,11 @@ TEST(ExportSummary, TheJsonOfAFailedExportNamesTheFrameAndTheCause) {
       123, FrameFailureCause::naming, FrameNameReason::refusedNumberFormat, 0, u"", u"a \"%s\""};
   const std::string json = FormatExportSummaryJson(failed);
   EXPECT_NE(json.find(R"(  "stopped_at_frame": 0,
-  "interrupted": false,
   "failure": {
     "frame": 0,
     "path": null,
     "cause": "refused_number_format",
-    "reason": "a \"%s\"",
+    "cause_text": "a \"%s\"",
     "system_error": 123
   },)"),
             std::string::npos)
@@ -309,9 +310,10 @@ TEST(ExportSummary, TheJsonOfAnExportThatWroteNothing) {
   nothing.memory.after = {100, 500, 0, 0};
   const std::string json = FormatExportSummaryJson(nothing);
   for (const char* member :
-       {"\"by\": \"--abort-after\"", "\"count\": 0", "\"folder\": \"\"", "\"names\": []",
-        "\"frames_per_second\": null", "\"working_set_growth_bytes\": 400",
-        "\"working_set_growth_is_exact\": false"})
+       {"\"interrupted_by\": \"abort_after\"",
+        "\"interrupted_by_text\": \"--abort-after, as by Ctrl+C\"", "\"count\": 0",
+        "\"folder\": \"\"", "\"names\": []", "\"frames_per_second\": null",
+        "\"working_set_growth_bytes\": 400", "\"working_set_growth_is_exact\": false"})
     EXPECT_NE(json.find(member), std::string::npos) << member << " in\n" << json;
 }
 

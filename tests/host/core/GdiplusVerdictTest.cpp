@@ -115,7 +115,7 @@ TEST(GdiplusVerdict, TheReportReadsThePluginAgainstWhatGdiplusAllows) {
             "  \"frame\": 60,\n"
             "  \"processors\": 8,\n"
             "  \"png_bytes\": 2097152,\n"
-            "  \"seconds_each\": 1.000000,\n"
+            "  \"run_seconds\": 1.000000,\n"
             "  \"one_thread\": {\n"
             "    \"workers\": 1,\n"
             "    \"saves\": 10,\n"

@@ -15,16 +15,14 @@ import host_end_to_end_test as end_to_end  # noqa: E402
 from host_end_to_end_test import EXIT_BAD_ARGUMENTS, EXIT_INTERRUPTED, EXIT_OTHER_FAILURE  # noqa: E402
 from host_end_to_end_test import run_host, windows_path  # noqa: E402
 
-PROJECT_VERSION = ""
-
 CASES = ["held-sharing-delete", "held-for-a-moment", "held-for-long", "read-only",
          "killed-export", "load-cycles", "long-path"]
 # Wine 8 answers FileRenameInfoEx "invalid parameter": the rename with POSIX
 # semantics, and so a frame held open sharing deletion replaced at once,
 # cannot be shown here.
 WINE_DIFFERENCES = {"held-sharing-delete"}
-MEMBERS = ["host_version", "plugin", "windows_version", "wine_version", "folder", "file_system",
-           "rename", "flush", "cases", "all_hold", "interrupted", "interrupted_in"]
+MEMBERS = [*end_to_end.SUMMARY_HEAD, "folder", "file_system", "rename", "flush", "cases",
+           "all_hold", *end_to_end.INTERRUPTION_MEMBERS]
 # The cases that last long enough (a second or more) for a Ctrl+C sent as
 # they begin to land in them.
 LONG_CASES = ["held-for-long", "killed-export", "load-cycles"]
@@ -73,9 +71,7 @@ class CheckTest(end_to_end.HostTestCase):
     def test_every_behaviour_holds_or_is_a_known_difference_of_wine(self):
         out, _, report = self.check()
         self.assertEqual(list(report), MEMBERS)
-        self.assertEqual(report["host_version"], PROJECT_VERSION)
-        self.assertEqual(report["plugin"], f"Pevrosa v{PROJECT_VERSION} by Olvanek")
-        self.assertIsInstance(report["wine_version"], str)
+        end_to_end.assert_summary_head(self, report, "check", 0)
         self.assertTrue(report["folder"].endswith("\\"), report["folder"])
         self.assert_verdicts(out, report, CASES)
         # Wine names its drives' file system itself.
@@ -91,7 +87,7 @@ class CheckTest(end_to_end.HostTestCase):
         self.assertTrue(held.startswith("the export failed in "), held)
         flush = report["flush"]
         self.assertEqual(flush["frames"], 24)
-        self.assertGreater(flush["bytes_each"], 100000)  # a 1920 x 1080 frame's PNG
+        self.assertGreater(flush["file_bytes"], 100000)  # a 1920 x 1080 frame's PNG
         self.assertLessEqual(0, flush["median_seconds"])
         self.assertLessEqual(flush["median_seconds"], flush["worst_seconds"])
 
@@ -115,8 +111,10 @@ class CheckTest(end_to_end.HostTestCase):
         self.assertEqual(os.listdir(self.checked), [])
         with open(self.summary_path, encoding="utf-8") as file:
             report = json.load(file)
-        self.assertEqual((report["interrupted"], report["interrupted_in"], report["all_hold"]),
-                         (True, name, None))
+        end_to_end.assert_summary_head(self, report, "check", EXIT_INTERRUPTED)
+        self.assertEqual((report["interrupted"], report["interrupted_in"],
+                          report["interrupted_by"], report["all_hold"]),
+                         (True, name, end_to_end.INTERRUPT_TOKENS[by], None))
         # The Windows command line of a process that exports into the folder.
         folder = windows_path(self.checked).encode()
         for command_line in self.command_lines():
@@ -172,5 +170,5 @@ class CheckTest(end_to_end.HostTestCase):
 if __name__ == "__main__":
     end_to_end.HOST = sys.argv.pop(1)
     end_to_end.PLUGIN = sys.argv.pop(1)
-    PROJECT_VERSION = sys.argv.pop(1)
+    end_to_end.PROJECT_VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

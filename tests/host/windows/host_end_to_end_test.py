@@ -43,6 +43,30 @@ EXIT_INTERRUPTED = 6
 EXIT_CANCELLED = 7
 
 
+# The members every summary begins with, whichever command wrote it.
+# What stopped a command, as its summary names it.
+INTERRUPT_TOKENS = {"Ctrl+C": "ctrl_c", "--abort-after": "abort_after"}
+# Where bench or check stopped, the same in both.
+INTERRUPTION_MEMBERS = ["interrupted", "interrupted_in", "interrupted_by", "interrupted_by_text"]
+SUMMARY_HEAD = ["schema_version", "command", "exit_status", "host_version", "plugin_path",
+                "plugin_name", "plugin_information", "windows_version", "wine_version"]
+
+
+def assert_summary_head(test, summary, command, status):
+    test.assertEqual(list(summary)[:len(SUMMARY_HEAD)], SUMMARY_HEAD)
+    test.assertEqual((summary["schema_version"], summary["command"], summary["exit_status"]),
+                     (2, command, status))
+    test.assertEqual(summary["host_version"], PROJECT_VERSION)
+    # Made full, as the editor's own path of it is.
+    test.assertRegex(summary["plugin_path"],
+                     r"^[A-Z]:\\.*\\" + re.escape(os.path.basename(PLUGIN)) + "$")
+    test.assertEqual(summary["plugin_name"], "Pevrosa")
+    test.assertEqual(summary["plugin_information"], f"Pevrosa v{PROJECT_VERSION} by Olvanek")
+    test.assertRegex(summary["windows_version"], r"^\d+\.\d+\.\d+$")
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+    test.assertTrue(wine.startswith(f"wine-{summary['wine_version']}"), wine)
+
+
 def wine_environment():
     return dict(os.environ, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
 
@@ -106,7 +130,7 @@ class HostTestCase(unittest.TestCase):
         self.assertEqual(got, status, f"exit {got}\n{out}\n{err}")
         with open(summary_path, encoding="utf-8") as file:
             summary = json.load(file)
-        self.assertEqual(summary["exit_status"], status)
+        assert_summary_head(self, summary, "export", status)
         return out, err, summary
 
     def interrupt_once_it_shows(self, progress_mark, *arguments, stream="stderr", times=1,
@@ -221,26 +245,26 @@ class ExportedPixelsTest(HostTestCase):
         names = self.frame_files()
         self.assertEqual(names, [f"shot_{i:05d}.png" for i in range(self.FRAMES)])
         self.assert_frames_match(names, frames, divide=True)
-        self.assertIs(summary["result"], True)
+        self.assertEqual((summary["plugin_result"], summary["interrupted"]), (True, False))
         self.assertEqual(summary["files_written"]["names"], names)
         self.assertEqual(summary["files_written"]["count"], self.FRAMES)
         self.assertEqual(summary["number_format"], "_%05d")
-        self.assertEqual((summary["frames_in_job"], summary["frames_fetched"]),
+        self.assertEqual((summary["job_frames"], summary["fetched_frames"]),
                          (self.FRAMES, self.FRAMES))
-        self.assertEqual(summary["frame_source"], "demo clip")
+        self.assertEqual(summary["frame_source"], "demo_clip")
         self.assertIsNone(summary["preload"])
-        self.assertGreater(summary["seconds_in_entry_point"], 0)
-        self.assertLessEqual(summary["seconds_in_get_frame"], summary["seconds_in_entry_point"])
+        self.assertGreater(summary["entry_point_seconds"], 0)
+        self.assertLessEqual(summary["get_frame_seconds"], summary["entry_point_seconds"])
         # The summary writes both figures to the microsecond; the rate is the
         # frames over the same seconds, checked where that rounding is known.
         self.assertTrue(rate_within_rounding(self.FRAMES, summary["frames_per_second"],
-                                             summary["seconds_in_entry_point"]), summary)
+                                             summary["entry_point_seconds"]), summary)
         # The prose tells the user the same, from the same figures.
         folder = summary["files_written"]["folder"]
         self.assertTrue(folder.endswith("\\"), folder)
         self.assertIn("The plug-in reported success.\n", out)
         self.assertIn(f"\nWrote 6 files to {folder} (shot_00000.png ... shot_00005.png).\n", out)
-        self.assertIn(f"\nTook {summary['seconds_in_entry_point']:.3f} s (wall clock) in the "
+        self.assertIn(f"\nTook {summary['entry_point_seconds']:.3f} s (wall clock) in the "
                       f"plug-in's output entry point for 6 frames written: "
                       f"{summary['frames_per_second']:.2f} frames/s; ", out)
 
@@ -283,7 +307,7 @@ class ExportedPixelsTest(HostTestCase):
                 self.assertEqual(summary["memory"]["preloaded_bytes"], self.FRAMES * frame_bytes)
                 self.assertGreaterEqual(summary["preload"]["seconds"], 0)
                 self.assertEqual(summary["frame_source"],
-                                 "raw file" if source == "raw" else "demo clip")
+                                 "raw_file" if source == "raw" else "demo_clip")
                 self.assertIn(f"Preloaded {self.FRAMES} frames (0.2 MiB) in "
                               f"{summary['preload']['seconds']:.3f} s, before the export.\n", out)
                 self.assertIn("s of it in getFrame handing out the preloaded frames.", out)
@@ -327,7 +351,7 @@ class ExportedPixelsTest(HostTestCase):
                                             "--divide", "on" if divide else "off")
                 names = self.frame_files()
                 self.assertEqual(summary["files_written"]["names"], names)
-                self.assertEqual(summary["frame_source"], "raw file")
+                self.assertEqual(summary["frame_source"], "raw_file")
                 self.assert_frames_match(names, frames, divide)
                 if divide:
                     pixels = decode_png(self.path(names[0]))[2]
@@ -349,10 +373,13 @@ class ExportControlTest(HostTestCase):
                                         status=EXIT_INTERRUPTED)
         self.assertEqual(len(self.frame_files()), 5)
         self.assertEqual(summary["files_written"]["names"], ["shot_00000.png", "shot_00001.png"])
-        self.assertIs(summary["result"], True)
-        self.assertEqual(summary["aborted"], {"at_frame": 2, "by": "--abort-after"})
-        self.assertIs(summary["interrupted"], True)
-        self.assertEqual((summary["frames_written"], summary["stopped_at_frame"]), (2, 2))
+        self.assertIs(summary["plugin_result"], True)
+        # The plug-in's answer is its own; that the run did not finish is
+        # the host's to say.
+        self.assertEqual((summary["interrupted"], summary["interrupted_at_frame"],
+                          summary["interrupted_by"], summary["interrupted_by_text"]),
+                         (True, 2, "abort_after", "--abort-after, as by Ctrl+C"))
+        self.assertEqual((summary["written_frames"], summary["stopped_at_frame"]), (2, 2))
         self.assertIsNone(summary["failure"])
         self.assertIn("Interrupted at frame 2 of 5 (--abort-after, as by Ctrl+C).\n", out)
         self.assertIn("\n2 frames of 5 written; the export stopped at frame 2.\n", out)
@@ -364,7 +391,8 @@ class ExportControlTest(HostTestCase):
                                     "--frames", "3", "--abort-after", "0",
                                     status=EXIT_INTERRUPTED)
         self.assertEqual(self.frame_files(), [])
-        self.assertEqual(summary["aborted"], {"at_frame": 0, "by": "--abort-after"})
+        self.assertEqual((summary["interrupted_at_frame"], summary["interrupted_by"]),
+                         (0, "abort_after"))
         self.assertEqual((summary["files_written"]["count"], summary["files_written"]["names"]),
                          (0, []))
 
@@ -378,20 +406,21 @@ class ExportControlTest(HostTestCase):
         with open(summary_path, encoding="utf-8") as file:
             summary = json.load(file)
         self.assertEqual((summary["exit_status"], summary["interrupted"]), (EXIT_INTERRUPTED, True))
-        self.assertEqual(summary["aborted"]["by"], "Ctrl+C")
-        stopped = summary["aborted"]["at_frame"]
+        self.assertEqual((summary["interrupted_by"], summary["interrupted_by_text"]),
+                         ("ctrl_c", "Ctrl+C"))
+        stopped = summary["interrupted_at_frame"]
         self.assertEqual(summary["stopped_at_frame"], stopped)
         self.assertIn(f"Interrupted at frame {stopped} of 100000 (Ctrl+C).\n", out)
         names = self.frame_files()
         self.assertEqual(names, [f"shot_{i:05d}.png" for i in range(len(names))])
-        self.assertEqual(summary["frames_written"], len(names))
+        self.assertEqual(summary["written_frames"], len(names))
 
     def test_missing_folder_is_reported_as_the_plugins_failure(self):
         out, err, summary = self.export(self.path("missing", "shot.png"), "--width", "32",
                                         "--height", "18", "--frames", "3",
                                         "--contact-sheet", self.path("sheet.png"),
                                         status=EXIT_PLUGIN_FAILED)
-        self.assertIs(summary["result"], False)
+        self.assertIs(summary["plugin_result"], False)
         self.assertEqual(summary["files_written"]["count"], 0)
         self.assertIn("The plug-in reported failure.", out)
         self.assertIn("no contact sheet: no frame files were written", err)
@@ -448,7 +477,7 @@ class ExportControlTest(HostTestCase):
         # encodes, and no more than a few per core.
         self.assertGreater(memory["working_set_growth_bytes"], width * height * 4)
         self.assertLess(memory["working_set_growth_bytes"], 1024 * mib)
-        self.assertEqual(summary["frames_fetched"], frames)
+        self.assertEqual(summary["fetched_frames"], frames)
         self.assertGreater(summary["frames_per_second"], 0)
         # Wine has no pagefile peak: the summary gives none rather than a wrong one.
         self.assertIsNone(memory["peak_pagefile_usage_bytes"])
@@ -474,8 +503,8 @@ class ExportControlTest(HostTestCase):
 
     def test_zero_frames_writes_nothing_and_succeeds(self):
         _, _, summary = self.export(self.path("shot.png"), "--frames", "0")
-        self.assertIs(summary["result"], True)
-        self.assertEqual((summary["frames_fetched"], summary["files_written"]["count"]), (0, 0))
+        self.assertIs(summary["plugin_result"], True)
+        self.assertEqual((summary["fetched_frames"], summary["files_written"]["count"]), (0, 0))
         self.assertIsNone(summary["frames_per_second"])
         self.assertEqual(self.frame_files(), [])
 
@@ -501,7 +530,7 @@ class ExportControlTest(HostTestCase):
         names = [f"shot_{i:05d}.png" for i in range(3)]
         self.assertEqual(self.frame_files(), names)
         self.assertEqual(summary["files_written"]["names"], names)
-        self.assertEqual(summary["frames_written"], 3)
+        self.assertEqual(summary["written_frames"], 3)
         self.assertIsNotNone(summary["frames_per_second"])
 
     def test_an_export_beside_another_in_the_same_folder_counts_only_its_own_files(self):
@@ -546,20 +575,20 @@ class FailureCauseTest(HostTestCase):
     def failed_export(self, save_path, *arguments):
         out, err, summary = self.export(save_path, *self.SIZE, *arguments,
                                         status=EXIT_PLUGIN_FAILED)
-        self.assertIs(summary["result"], False)
+        self.assertIs(summary["plugin_result"], False)
         return out, summary
 
     def assert_failed(self, out, summary, frame, cause, reason):
         failure = summary["failure"]
         self.assertEqual((failure["frame"], failure["cause"]), (frame, cause), failure)
-        self.assertIn(reason, failure["reason"])
+        self.assertIn(reason, failure["cause_text"])
         self.assertEqual(summary["stopped_at_frame"], frame)
-        self.assertEqual(summary["frames_written"], frame)
+        self.assertEqual(summary["written_frames"], frame)
         self.assertEqual(summary["files_written"]["count"], frame)
         folder = summary["files_written"]["folder"]
         self.assertEqual(failure["path"], f"{folder}shot_{frame:05d}.png")
-        handed = summary["frames_fetched"]
-        self.assertIn(f"\nThe export failed: {failure['reason']}; frame {frame} of 3, "
+        handed = summary["fetched_frames"]
+        self.assertIn(f"\nThe export failed: {failure['cause_text']}; frame {frame} of 3, "
                       f"{failure['path']}, is the first without a file of this export, and the "
                       f"host handed {handed} frame{'' if handed == 1 else 's'} to the plug-in.\n",
                       out)
@@ -569,7 +598,7 @@ class FailureCauseTest(HostTestCase):
             self.assertIsNone(summary["frames_per_second"])
         else:
             self.assertTrue(rate_within_rounding(frame, summary["frames_per_second"],
-                                                 summary["seconds_in_entry_point"]), summary)
+                                                 summary["entry_point_seconds"]), summary)
 
     def test_a_missing_folder(self):
         out, summary = self.failed_export(self.path("missing", "shot.png"))
@@ -643,11 +672,11 @@ class FailureCauseTest(HostTestCase):
                 failure = summary["failure"]
                 self.assertEqual((failure["frame"], failure["cause"], failure["path"]),
                                  (0, cause, None), failure)
-                self.assertTrue(failure["reason"].startswith(reason), failure["reason"])
-                self.assertIn(f"The export failed: {failure['reason']}; frame 0 of 3 is the "
+                self.assertTrue(failure["cause_text"].startswith(reason), failure["cause_text"])
+                self.assertIn(f"The export failed: {failure['cause_text']}; frame 0 of 3 is the "
                               "first that gets no name, and the host handed 0 frames to the "
                               "plug-in.\n", out)
-                self.assertEqual(summary["frames_fetched"], 0)
+                self.assertEqual(summary["fetched_frames"], 0)
                 self.assertEqual(sorted(os.listdir(self.folder)), ["seq", "summary.json"])
                 self.assertEqual(os.listdir(self.path("seq")), ["take"])
                 self.assertEqual(os.listdir(save_folder), [])
@@ -658,7 +687,7 @@ class FailureCauseTest(HostTestCase):
         out, summary = self.failed_export(windows_path(self.path("con.v2.png")))
         failure = summary["failure"]
         self.assertEqual((failure["frame"], failure["cause"]), (0, "device_name"), failure)
-        self.assertIn("Windows takes the frame's file name for a device", failure["reason"])
+        self.assertIn("Windows takes the frame's file name for a device", failure["cause_text"])
         self.assertEqual(os.listdir(self.folder), ["summary.json"])
 
 
@@ -697,13 +726,13 @@ class FolderUnderTheExportTest(HostTestCase):
         # made there before.
         self.assertEqual(failure["cause"], "folder_gone", failure)
         self.assertIn(failure["system_error"], (2, 3), failure)
-        self.assertTrue(failure["reason"].startswith(f"the save folder {folder} is gone"),
-                        failure["reason"])
+        self.assertTrue(failure["cause_text"].startswith(f"the save folder {folder} is gone"),
+                        failure["cause_text"])
         # Nothing is left of the frames put in place before: none is counted.
-        self.assertEqual((summary["files_written"]["count"], summary["frames_written"]), (0, 0))
+        self.assertEqual((summary["files_written"]["count"], summary["written_frames"]), (0, 0))
         self.assertEqual(summary["files_by_another_program"]["count"], 0)
         self.assertEqual((failure["frame"], failure["path"]), (0, f"{folder}shot_00000.png"))
-        self.assertGreaterEqual(summary["frames_fetched"], 20)
+        self.assertGreaterEqual(summary["fetched_frames"], 20)
         self.assertIn(f"\nWrote 0 files to {folder}.\n", out)
         self.assertFalse(os.path.exists(save_folder))
 
@@ -748,7 +777,7 @@ class FolderUnderTheExportTest(HostTestCase):
                      if sizes[f"shot_{i:05d}.png"] == short_size]
         self.assertTrue(own_short, sizes)
         self.assertEqual(short["files_written"]["names"], own_short)
-        self.assertEqual(short["frames_written"], len(own_short))
+        self.assertEqual(short["written_frames"], len(own_short))
         self.assertTrue(all(sizes[name] == long_size
                             for name in short["files_by_another_program"]["names"]), short)
         self.assertEqual(long["files_by_another_program"]["names"], own_short)
@@ -787,11 +816,11 @@ class BenchTest(HostTestCase):
     size small enough to be quick (the default is 120 frames of 1080p)."""
 
     WIDTH, HEIGHT, FRAMES = 64, 36, 5
-    MEMBERS = ["host_version", "plugin", "processor", "windows_version", "wine_version", "width",
-               "height", "frames", "one_core", "all_cores", "speed_up", "same_files", "gdiplus",
-               "interrupted", "interrupted_in"]
+    MEMBERS = [*SUMMARY_HEAD, "processor", "width", "height", "frames", "preload", "one_core",
+               "all_cores", "speed_up", "speed_up_per_core", "speed_up_caveat",
+               "speed_up_caveat_text", "same_files", "gdiplus", *INTERRUPTION_MEMBERS]
     RUN_MEMBERS = ["cores", "frames", "seconds", "frames_per_second", "working_set_growth_bytes"]
-    GDIPLUS_MEMBERS = ["frame", "processors", "png_bytes", "seconds_each", "one_thread",
+    GDIPLUS_MEMBERS = ["frame", "processors", "png_bytes", "run_seconds", "one_thread",
                        "all_threads", "all_processes", "threads_speed_up", "processes_speed_up",
                        "verdict", "verdict_text", "plugin_share"]
     SAVE_RUN_MEMBERS = ["workers", "saves", "seconds", "saves_per_second"]
@@ -812,15 +841,11 @@ class BenchTest(HostTestCase):
         out, _, figures = self.bench()
         cores = len(os.sched_getaffinity(0))
         self.assertEqual(list(figures), self.MEMBERS)
-        self.assertEqual(figures["host_version"], PROJECT_VERSION)
-        self.assertEqual(figures["plugin"], f"Pevrosa v{PROJECT_VERSION} by Olvanek")
+        assert_summary_head(self, figures, "bench", 0)
         # Wine names the processor as Linux does, from the processor's brand.
         with open("/proc/cpuinfo", encoding="utf-8") as file:
             model = re.search(r"^model name\s*: (.*)$", file.read(), re.M).group(1).strip()
         self.assertEqual(figures["processor"], model)
-        self.assertRegex(figures["windows_version"], r"^\d+\.\d+\.\d+$")
-        wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
-        self.assertTrue(wine.startswith(f"wine-{figures['wine_version']}"), wine)
         self.assertEqual((figures["width"], figures["height"], figures["frames"]),
                          (self.WIDTH, self.HEIGHT, self.FRAMES))
         for name, run_cores in [("one_core", 1), ("all_cores", cores)]:
@@ -836,7 +861,17 @@ class BenchTest(HostTestCase):
                 self.assertIsInstance(run["working_set_growth_bytes"], int)
         rates = [figures[name]["frames_per_second"] for name in ("one_core", "all_cores")]
         self.assertTrue(math.isclose(figures["speed_up"], rates[1] / rates[0], rel_tol=1e-5))
+        self.assertTrue(math.isclose(figures["speed_up_per_core"], figures["speed_up"] / cores,
+                                     rel_tol=1e-5))
+        # Five frames leave cores without one wherever there are more.
+        caveat = "fewer_frames_than_cores" if self.FRAMES < cores else None
+        self.assertEqual(figures["speed_up_caveat"], caveat)
         self.assertIs(figures["same_files"], True)
+        preload = figures["preload"]
+        self.assertEqual((preload["frames"], preload["bytes"]),
+                         (self.FRAMES, self.FRAMES * self.WIDTH * self.HEIGHT * 8))
+        self.assertIn(f"\nPreload:    {self.FRAMES} frames (0.1 MiB) in "
+                      f"{preload['seconds']:.3f} s\n", out)
 
         self.assertIn(f"Frames:     {self.FRAMES} frames of {self.WIDTH} x {self.HEIGHT} of the "
                       "demo clip, preloaded\n", out)
@@ -889,10 +924,13 @@ class BenchTest(HostTestCase):
                     with open(summary_path, encoding="utf-8") as file:
                         figures = json.load(file)
                     os.remove(summary_path)
-                    self.assertEqual((figures["interrupted"], figures["interrupted_in"]),
-                                     (True, phase))
+                    assert_summary_head(self, figures, "bench", EXIT_INTERRUPTED)
+                    self.assertEqual((figures["interrupted"], figures["interrupted_in"],
+                                      figures["interrupted_by"]),
+                                     (True, phase, INTERRUPT_TOKENS[by]))
+                    self.assertEqual(figures["preload"] is not None, phase != "preload")
                     self.assertEqual(figures["one_core"] is not None, runs_that_ran >= 1)
-                    for member in ["all_cores", "speed_up", "same_files"]:
+                    for member in ["all_cores", "speed_up", "speed_up_per_core", "same_files"]:
                         self.assertEqual(figures[member] is not None, runs_that_ran == 2, member)
                     self.assertIsNone(figures["gdiplus"])
                     folder = re.search(r" into (.*\\)\n", out).group(1)
@@ -928,7 +966,7 @@ class BenchTest(HostTestCase):
                 self.assertEqual(run["workers"], workers)
                 # Every worker saves for the time given, at least once.
                 self.assertGreaterEqual(run["saves"], workers)
-                self.assertGreaterEqual(run["seconds"], gdiplus["seconds_each"])
+                self.assertGreaterEqual(run["seconds"], gdiplus["run_seconds"])
                 rate = run["saves_per_second"]
                 if workers == 1:
                     self.assertTrue(rate_within_rounding(run["saves"], rate, run["seconds"]), run)
@@ -936,7 +974,7 @@ class BenchTest(HostTestCase):
                     # The sum of each worker's own rate, each of them saving
                     # for at least the time given and at most the longest.
                     self.assertLessEqual(run["saves"] / run["seconds"], rate * (1 + 1e-6), run)
-                    self.assertLessEqual(rate, run["saves"] / gdiplus["seconds_each"], run)
+                    self.assertLessEqual(rate, run["saves"] / gdiplus["run_seconds"], run)
                 rates[name] = rate
         threads = rates["all_threads"] / rates["one_thread"]
         processes = rates["all_processes"] / rates["one_thread"]
