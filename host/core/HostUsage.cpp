@@ -100,8 +100,9 @@ std::u16string HostUsageText(std::span<const HostCommandSpec> commands) {
       u"exit status: 0 done; 1 the plug-in reported failure; 2 bad arguments, or\n"
       u"  frames too many to preload or to clip; 3 the plug-in file does not load or\n"
       u"  is not an output plug-in; 4 the frame file cannot be read; 5 anything else\n"
-      u"  that failed; 6 interrupted by Ctrl+C or --abort-after; 7 Cancel in the\n"
-      u"  dialog of export --config, nothing exported\n";
+      u"  that failed; 6 interrupted by Ctrl+C, Ctrl+Break, a closed console window\n"
+      u"  or --abort-after; 7 Cancel in the dialog of export --config, nothing\n"
+      u"  exported\n";
   return text;
 }
 
