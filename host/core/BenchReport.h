@@ -12,6 +12,8 @@
 
 #include "host/core/GdiplusVerdict.h"
 #include "host/core/Interruption.h"
+#include "host/core/PreloadedFrames.h"
+#include "host/core/SummaryIdentity.h"
 
 // bench's phases, in the order it runs them: their names are what
 // --abort-after takes, what the usage lists and what the JSON's
@@ -27,9 +29,6 @@ std::optional<BenchPhase> FindBenchPhase(std::u16string_view name);
 // Every name, comma-separated, for the usage and the message that refuses
 // an unknown one.
 std::u16string BenchPhaseNames();
-
-#include "host/core/PreloadedFrames.h"
-#include "host/core/SummaryIdentity.h"
 
 struct BenchRun {
   int cores = 0;
