@@ -1,5 +1,5 @@
 // What stopped a command part way, and where: the host's word for it in
-// the prose and the JSON of bench and check.
+// the prose and the JSON of bench and check, and what stopped an export.
 #pragma once
 
 #include <optional>
