@@ -32,12 +32,12 @@ long long Position(std::FILE* file) {
 
 }  // namespace
 
-std::FILE* OpenRawFile(const std::u16string& path, bool forWriting) {
+std::FILE* OpenRawFile(const std::u16string& path) {
 #ifdef _WIN32
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
-  return _wfopen(reinterpret_cast<const wchar_t*>(path.c_str()), forWriting ? L"wb" : L"rb");
+  return _wfopen(reinterpret_cast<const wchar_t*>(path.c_str()), L"rb");
 #else
-  return std::fopen(Utf8(path).c_str(), forWriting ? "wb" : "rb");
+  return std::fopen(Utf8(path).c_str(), "rb");
 #endif
 }
 
@@ -90,14 +90,9 @@ bool ReadRawFrame(const RawFrameFile& frames, int frameIndex, std::uint16_t* pix
   return std::fread(pixels, 1, frames.frameBytes, frames.file) == frames.frameBytes;
 }
 
-bool WriteRawFrame(std::FILE* file, const std::uint16_t* pixels, int width, int height) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * kHf64BytesPerPixel;
-  return std::fwrite(pixels, 1, bytes, file) == bytes;
-}
-
 bool OpenRawInput(const HostArguments& arguments, RawInput& input, int& frameCount,
                   std::u16string& error) {
-  input.file = OpenRawFile(arguments.inputPath, false);
+  input.file = OpenRawFile(arguments.inputPath);
   if (!input.file) {
     error = u"cannot open the frame file \"" + arguments.inputPath + u"\": " +
             WidenAscii(std::strerror(errno));

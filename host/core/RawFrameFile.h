@@ -22,8 +22,9 @@ struct RawFrameFileCheck {
   std::u16string error;  // why the file cannot serve, when not ok
 };
 
-// Opens the file at path to read, or to write anew; null when it cannot be.
-std::FILE* OpenRawFile(const std::u16string& path, bool forWriting);
+// Opens the file at path to read; null when it cannot be. Frames are
+// written only through the host's whole-or-absent file writer.
+std::FILE* OpenRawFile(const std::u16string& path);
 
 // Measures an open file and checks that it holds whole frames of the size
 // given: at least one, and at least requiredFrames (when that is not -1).
@@ -32,9 +33,6 @@ RawFrameFileCheck CheckRawFrameFile(std::FILE* file, int width, int height, int 
 // Reads frame frameIndex into pixels (frameBytes bytes); false when the file
 // cannot give it.
 bool ReadRawFrame(const RawFrameFile& frames, int frameIndex, std::uint16_t* pixels);
-
-// Writes one frame of width x height HF64 pixels at the file's current end.
-bool WriteRawFrame(std::FILE* file, const std::uint16_t* pixels, int width, int height);
 
 // --input: the raw HF64 file an export takes its frames from, open while
 // this lives.

@@ -73,8 +73,9 @@ TEST(RawFrameFile, WrittenFramesReadBack) {
   TempFile file(std::tmpfile());
   const std::uint16_t first[] = {0x3C00, 0x3800, 0x0000, 0x3C00, 1, 2, 3, 4};
   const std::uint16_t second[] = {5, 6, 7, 8, 0x7BFF, 0x8000, 0xFC00, 0x7E00};
-  ASSERT_TRUE(WriteRawFrame(file.get(), first, 1, 2));
-  ASSERT_TRUE(WriteRawFrame(file.get(), second, 1, 2));
+  // A frame of 1 x 2 HF64 pixels is 16 bytes, written as the clip writes them.
+  ASSERT_EQ(std::fwrite(first, 1, sizeof first, file.get()), sizeof first);
+  ASSERT_EQ(std::fwrite(second, 1, sizeof second, file.get()), sizeof second);
   std::fflush(file.get());
   const RawFrameFileCheck check = CheckRawFrameFile(file.get(), 1, 2, -1);
   ASSERT_TRUE(check.ok);
